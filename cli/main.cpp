@@ -1,0 +1,191 @@
+// vidro: the player's one binary. The headless modes (--dump, --trace,
+// --print) need no display.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/headless_play.h"
+#include "cli/screen_text.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+constexpr const char* kHelp =
+    "Usage: vidro [OPTIONS] [FILE]\n"
+    "Plays an ESC animation file (Shift_JIS text with ESC sequences) on an\n"
+    "80 x 25 colour character screen.\n"
+    "\n"
+    "Headless modes (no display needed):\n"
+    "  --dump FILE [--after N]   print the cells and terminal state after line N\n"
+    "                            (line 0 is the start string; default: the last line)\n"
+    "  --trace FILE              print one line per interpreted line: line, cursor,\n"
+    "                            colours and a hash of the screen\n"
+    "  --print FILE [--after N]  print the screen after line N as text (UTF-8)\n"
+    "      --color=WHEN          colour for --print: always, never or auto (default)\n"
+    "\n"
+    "  -h, --help                show this help and exit\n"
+    "  -V, --version             show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 the file cannot be read, 2 bad usage.\n";
+
+enum class Mode { None, Dump, Trace, Print };
+
+struct Options {
+    Mode mode = Mode::None;
+    std::string file;
+    bool haveFile = false;
+    long after = -1;  // -1: after the last line
+    enum { Auto, Always, Never } colour = Auto;
+};
+
+[[noreturn]] void Usage(const std::string& message) {
+    std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", message.c_str());
+    std::exit(2);
+}
+
+long ParseLineNumber(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        Usage("--after needs a line number, not '" + text + "'");
+    }
+    errno = 0;
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) Usage("line number '" + text + "' is too large");
+    return n;
+}
+
+// Takes an option's value, given as --name=value or as the next word.
+std::string Value(const std::string& arg, const std::string& name, int& i, int argc,
+                  char** argv) {
+    if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+    if (i + 1 >= argc) Usage(name + " needs a value");
+    return argv[++i];
+}
+
+bool Is(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    auto setMode = [&o](Mode mode) {
+        if (o.mode != Mode::None) Usage("only one of --dump, --trace and --print");
+        o.mode = mode;
+    };
+    auto setFile = [&o](const std::string& file) {
+        if (o.haveFile) Usage("more than one file named");
+        o.file = file;
+        o.haveFile = true;
+    };
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            setFile(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(kHelp, stdout);
+            std::exit(0);
+        } else if (arg == "-V" || arg == "--version") {
+            std::printf("vidro %s\n", kVersion);
+            std::exit(0);
+        } else if (Is(arg, "--dump")) {
+            setMode(Mode::Dump);
+            setFile(Value(arg, "--dump", i, argc, argv));
+        } else if (Is(arg, "--trace")) {
+            setMode(Mode::Trace);
+            setFile(Value(arg, "--trace", i, argc, argv));
+        } else if (Is(arg, "--print")) {
+            setMode(Mode::Print);
+            setFile(Value(arg, "--print", i, argc, argv));
+        } else if (Is(arg, "--after")) {
+            o.after = ParseLineNumber(Value(arg, "--after", i, argc, argv));
+        } else if (Is(arg, "--color") || Is(arg, "--colour")) {
+            const std::string when =
+                Value(arg, arg.rfind("--colour", 0) == 0 ? "--colour" : "--color", i, argc, argv);
+            if (when == "always") {
+                o.colour = Options::Always;
+            } else if (when == "never") {
+                o.colour = Options::Never;
+            } else if (when == "auto") {
+                o.colour = Options::Auto;
+            } else {
+                Usage("--color takes always, never or auto, not '" + when + "'");
+            }
+        } else {
+            Usage("unknown option '" + arg + "'");
+        }
+    }
+    if (o.mode == Mode::None) {
+        Usage(o.haveFile ? "this build plays files headless only: use --dump, --trace or --print"
+                         : "no file named");
+    }
+    if (o.after >= 0 && o.mode == Mode::Trace) Usage("--after does not apply to --trace");
+    return o;
+}
+
+// Writes all of text or fails; a short write is an error, never a partial line.
+bool WriteAll(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+int CannotOpen(const std::string& path, int error) {
+    std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), std::strerror(error));
+    return 1;
+}
+
+int Finish() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vidro: cannot write the output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+int RunSnapshot(const Options& o) {
+    long shown = 0;
+    const int error = PlayHeadless(o.file, [&](long line) {
+        shown = line;
+        return o.after < 0 || line < o.after;
+    });
+    if (error != 0) return CannotOpen(o.file, error);
+    if (o.mode == Mode::Dump) {
+        if (!WriteAll(FormatCellDump(shown))) return Finish();
+    } else {
+        const bool colour = o.colour == Options::Always ||
+                            (o.colour == Options::Auto && ::isatty(STDOUT_FILENO) == 1);
+        if (!WriteAll(FormatScreenText(colour))) return Finish();
+    }
+    return Finish();
+}
+
+int RunTrace(const Options& o) {
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    bool ok = true;
+    const int error = PlayHeadless(o.file, [&](long line) {
+        ok = WriteAll(FormatTraceLine(line));
+        return ok;
+    });
+    if (error != 0) return CannotOpen(o.file, error);
+    return Finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    switch (o.mode) {
+        case Mode::Dump:
+        case Mode::Print: return RunSnapshot(o);
+        case Mode::Trace: return RunTrace(o);
+        case Mode::None: break;
+    }
+    return 2;
+}

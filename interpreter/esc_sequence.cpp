@@ -1,0 +1,328 @@
+#include "interpreter/esc_sequence.h"
+
+#include <array>
+#include <cstring>
+
+#include "interpreter/attributes.h"
+#include "screen/lines.h"
+#include "screen/put_text.h"
+#include "screen/repaint.h"
+#include "screen/screen_model.h"
+
+namespace {
+
+enum class Action : uint8_t {
+    ResetColours,   // SGR with no parameter
+    SaveCursor,     // SCOSC
+    RestoreCursor,  // SCORC
+    Home,           // CUP with no parameter
+    EraseLineEnd,   // EL 0
+    EraseLineStart, // EL 1
+    EraseLine,      // EL 2
+    ErasePageEnd,   // ED 0
+    ErasePageStart, // ED 1
+    ClearPage,      // ED 2
+    Ignore,         // DSR and the PC-9801 console modes
+    CursorUp,       // CUU
+    CursorDown,     // CUD
+    CursorForward,  // CUF
+    CursorBackward, // CUB
+    InsertLine,     // IL
+    DeleteLine,     // DL
+    CursorPosition, // CUP
+    Graphic,        // SGR: a 1-byte field is an attribute, a 2-byte field a colour
+};
+
+// A form is written as the bytes after the ESC. In the layouts, d is a byte
+// that must be a digit, pp a two-byte number field and x / xx a one- or
+// two-byte field taken as digits untested; every other byte must be itself.
+// No literal form contains d, p or x, so one matcher serves both tables.
+struct Form {
+    const char* pattern;
+    Action action;
+};
+
+// Tried in this order; the first that fits wins. The order decides the
+// overlaps, since pp, x and xx positions are not tested.
+constexpr Form kForms[] = {
+    // Literal forms.
+    {"[m", Action::ResetColours},
+    {"[s", Action::SaveCursor},
+    {"[u", Action::RestoreCursor},
+    {"[H", Action::Home},
+    {"[K", Action::EraseLineEnd},
+    {"[0K", Action::EraseLineEnd},
+    {"[1K", Action::EraseLineStart},
+    {"[2K", Action::EraseLine},
+    {"[0J", Action::ErasePageEnd},
+    {"[1J", Action::ErasePageStart},
+    {"[2J", Action::ClearPage},
+    {"[*", Action::ClearPage},
+    {"[6n", Action::Ignore},  // DSR: no report is sent
+    {"[)0", Action::Ignore},
+    {"[)3", Action::Ignore},
+    {"[>3h", Action::Ignore},
+    {"[>3l", Action::Ignore},
+    {"[>3n", Action::Ignore},
+    {"[>5l", Action::Ignore},
+    {"[>5h", Action::Ignore},
+    {"[>1l", Action::Ignore},
+    {"[>1h", Action::Ignore},
+    // Layouts.
+    {"[dA", Action::CursorUp},
+    {"[ppA", Action::CursorUp},
+    {"[dB", Action::CursorDown},
+    {"[ppB", Action::CursorDown},
+    {"[dC", Action::CursorForward},
+    {"[ppC", Action::CursorForward},
+    {"[dD", Action::CursorBackward},
+    {"[ppD", Action::CursorBackward},
+    {"[dL", Action::InsertLine},
+    {"[ppL", Action::InsertLine},
+    {"[dM", Action::DeleteLine},
+    {"[ppM", Action::DeleteLine},
+    {"[d;dH", Action::CursorPosition},
+    {"[d;ppH", Action::CursorPosition},
+    {"[pp;dH", Action::CursorPosition},
+    {"[pp;ppH", Action::CursorPosition},
+    {"[dm", Action::Graphic},
+    {"[ddm", Action::Graphic},
+    {"[x;xxm", Action::Graphic},
+    {"[xx;xm", Action::Graphic},
+    {"[x;xx;xxm", Action::Graphic},
+    {"[xx;x;xxm", Action::Graphic},
+    {"[xx;xx;xm", Action::Graphic},
+};
+constexpr int kFormCount = static_cast<int>(sizeof kForms / sizeof kForms[0]);
+static_assert(kFormCount == 45);
+constexpr int kLongestForm = 9;
+
+constexpr bool IsDigit(uint8_t b) { return b >= 0x30 && b <= 0x39; }
+constexpr bool IsField(char p) { return p == 'd' || p == 'p' || p == 'x'; }
+
+// A compiled form: its length, and the positions it tests, the final byte
+// first since it rejects most candidates.
+struct Test {
+    uint8_t position;
+    uint8_t byte;  // 0 for "must be a digit"
+};
+struct Compiled {
+    uint8_t length;
+    uint8_t testCount;
+    Test tests[kLongestForm];
+};
+
+constexpr Compiled Compile(const char* pattern) {
+    Compiled c{};
+    int length = 0;
+    while (pattern[length] != '\0') ++length;
+    c.length = static_cast<uint8_t>(length);
+    for (int i = length - 1; i >= 0; --i) {
+        const char p = pattern[i];
+        if (p == 'p' || p == 'x') continue;
+        c.tests[c.testCount++] = Test{static_cast<uint8_t>(i), static_cast<uint8_t>(p == 'd' ? 0 : p)};
+    }
+    return c;
+}
+
+constexpr std::array<Compiled, kFormCount> CompileAll() {
+    std::array<Compiled, kFormCount> all{};
+    for (int i = 0; i < kFormCount; ++i) all[i] = Compile(kForms[i].pattern);
+    return all;
+}
+constexpr std::array<Compiled, kFormCount> kCompiled = CompileAll();
+
+bool Fits(const Compiled& form, const uint8_t* bytes, int available) {
+    if (form.length > available) return false;
+    for (int i = 0; i < form.testCount; ++i) {
+        const Test& t = form.tests[i];
+        const uint8_t b = bytes[t.position];
+        if (t.byte == 0 ? !IsDigit(b) : b != t.byte) return false;
+    }
+    return true;
+}
+
+// One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.
+int16_t DigitValue(uint8_t b) { return static_cast<int16_t>(static_cast<int8_t>(b) - 0x30); }
+
+bool IsBlank(uint8_t b) { return (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+
+// A pp field: optional leading blanks, one optional sign, then digits, all
+// within the two bytes; no digits gives 0.
+int16_t NumberField(const uint8_t* field) {
+    int i = 0;
+    while (i < 2 && IsBlank(field[i])) ++i;
+    bool negative = false;
+    if (i < 2 && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    while (i < 2 && IsDigit(field[i])) value = value * 10 + (field[i++] - 0x30);
+    return static_cast<int16_t>(negative ? -value : value);
+}
+
+struct Field {
+    int16_t value;
+    uint8_t width;
+};
+
+// The fields of a layout in the order written.
+int ReadFields(const char* pattern, const uint8_t* bytes, Field* fields) {
+    int count = 0;
+    for (int i = 0; pattern[i] != '\0';) {
+        const char p = pattern[i];
+        if (!IsField(p)) {
+            ++i;
+            continue;
+        }
+        int width = 1;
+        while (pattern[i + width] == p) ++width;
+        int16_t value;
+        if (p == 'p') {
+            value = NumberField(bytes + i);
+        } else if (width == 1) {
+            value = DigitValue(bytes[i]);
+        } else {
+            value = static_cast<int16_t>(10 * DigitValue(bytes[i]) + DigitValue(bytes[i + 1]));
+        }
+        fields[count++] = Field{value, static_cast<uint8_t>(width)};
+        i += width;
+    }
+    return count;
+}
+
+// Draws a run of blanks of count cells from (row, col) in the current colours.
+void BlankCells(HWND window, int row, int col, int count) {
+    if (count <= 0) return;
+    g_terminal.cursorRow = static_cast<int16_t>(row);
+    g_terminal.cursorCol = static_cast<int16_t>(col);
+    PutText(window, BlankRun, static_cast<int16_t>(count));
+}
+
+int Min(int a, int b) { return a < b ? a : b; }
+
+// EL 0: from the cursor to the last column, never more than cols cells.
+void EraseToLineEnd(HWND window, int row, int col) {
+    BlankCells(window, row, col, Min(g_terminal.cols - col, g_terminal.cols));
+}
+
+// EL 1: from column 0 up to and including the cursor's cell.
+void EraseFromLineStart(HWND window, int row, int col) {
+    BlankCells(window, row, 0, Min(col + 1, g_terminal.cols));
+}
+
+void Erase(HWND window, Action action) {
+    const int16_t row = g_terminal.cursorRow;
+    const int16_t col = g_terminal.cursorCol;
+    const int cols = g_terminal.cols;
+    switch (action) {
+        case Action::EraseLineEnd: EraseToLineEnd(window, row, col); break;
+        case Action::EraseLineStart: EraseFromLineStart(window, row, col); break;
+        case Action::EraseLine: BlankCells(window, row, 0, cols); break;
+        case Action::ErasePageEnd:
+            EraseToLineEnd(window, row, col);
+            for (int r = row + 1; r <= g_terminal.rows - 1; ++r) BlankCells(window, r, 0, cols);
+            break;
+        case Action::ErasePageStart:
+            for (int r = 0; r < row; ++r) BlankCells(window, r, 0, cols);
+            EraseFromLineStart(window, row, col);
+            break;
+        default: break;
+    }
+    // No erasure moves the cursor.
+    g_terminal.cursorCol = col;
+    g_terminal.cursorRow = row;
+}
+
+void Execute(HWND window, int form, const uint8_t* bytes) {
+    TerminalState& t = g_terminal;
+    Field fields[3];
+    const Action action = kForms[form].action;
+    const int fieldCount = ReadFields(kForms[form].pattern, bytes, fields);
+    const int16_t n = fieldCount > 0 ? fields[0].value : 0;
+    switch (action) {
+        case Action::ResetColours:
+            SetForeground(255, 255, 255);
+            SetBackground(0, 0, 0);
+            t.fgMode = 1;
+            t.bgMode = 1;
+            break;
+        case Action::SaveCursor:
+            t.savedCol = t.cursorCol;
+            t.savedRow = t.cursorRow;
+            t.savedFgMode = t.fgMode;
+            t.savedBgMode = t.bgMode;
+            break;
+        case Action::RestoreCursor:
+            t.cursorCol = t.savedCol;
+            t.cursorRow = t.savedRow;
+            t.fgMode = t.savedFgMode;
+            t.bgMode = t.savedBgMode;
+            break;
+        case Action::Home:
+            t.cursorCol = 0;
+            t.cursorRow = 0;
+            break;
+        case Action::EraseLineEnd:
+        case Action::EraseLineStart:
+        case Action::EraseLine:
+        case Action::ErasePageEnd:
+        case Action::ErasePageStart: Erase(window, action); break;
+        case Action::ClearPage: ClearScreen(window); break;
+        case Action::Ignore: break;
+        // Cursor moves: the fields wrap as 16-bit values and the limits test
+        // the stored value. Down has no limit; a negative count moves the
+        // other way with no limit on that side.
+        case Action::CursorUp:
+            t.cursorRow = static_cast<int16_t>(t.cursorRow - n);
+            if (t.cursorRow < 0) t.cursorRow = 0;
+            break;
+        case Action::CursorDown: t.cursorRow = static_cast<int16_t>(t.cursorRow + n); break;
+        case Action::CursorForward:
+            t.cursorCol = static_cast<int16_t>(t.cursorCol + n);
+            if (t.cursorCol >= t.cols) t.cursorCol = static_cast<int16_t>(t.cols - 1);
+            break;
+        case Action::CursorBackward:
+            t.cursorCol = static_cast<int16_t>(t.cursorCol - n);
+            if (t.cursorCol < 0) t.cursorCol = 0;
+            break;
+        case Action::InsertLine: InsertLines(window, n); break;
+        case Action::DeleteLine: DeleteLines(window, n); break;
+        case Action::CursorPosition:
+            // Counted from 1, without any limit: 0 puts the cursor one row
+            // above or one column left of the screen.
+            t.cursorRow = static_cast<int16_t>(fields[0].value - 1);
+            t.cursorCol = static_cast<int16_t>(fields[1].value - 1);
+            break;
+        case Action::Graphic:
+            for (int i = 0; i < fieldCount; ++i) {
+                if (fields[i].width == 1) {
+                    ApplyAttribute(fields[i].value);
+                } else {
+                    ApplyColour(fields[i].value);
+                }
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+int16_t ParseEscSequence(HWND window, const char* text) {
+    // Every sequence starts in mode 1, recognised or not.
+    g_terminal.fgMode = 1;
+    g_terminal.bgMode = 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    if (bytes[0] != '[') return 0;
+    // Nothing at or behind the line's NUL is looked at.
+    int available = 1;
+    while (available < kLongestForm && bytes[available] != 0) ++available;
+    for (int form = 0; form < kFormCount; ++form) {
+        if (Fits(kCompiled[form], bytes, available)) {
+            Execute(window, form, bytes);
+            return kCompiled[form].length;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+#include "screen/repaint.h"
+
+#include "screen/colour.h"
+#include "screen/font_state.h"
+#include "screen/screen_model.h"
+
+void RepaintScreen(HWND window) {
+    const int16_t keptCol = g_terminal.cursorCol;
+    const int16_t keptRow = g_terminal.cursorRow;
+    const Rgb keptFg = g_terminal.fg;
+    const Rgb keptBg = g_terminal.bg;
+    const int w = g_cellSize.width;
+    const int h = g_cellSize.height;
+
+    HDC context = GetDC(window);
+    HGDIOBJ displaced = SelectObject(context, g_fontState.font);
+    for (int16_t r = 0; r < g_terminal.rows; ++r) {
+        for (int16_t c = 0; c < g_terminal.cols; ++c) {
+            const long place = PlaceOf(r, c);
+            const Cell& cell = g_screen.cells[place];
+            g_terminal.cursorRow = r;
+            g_terminal.cursorCol = c;
+            SetForeground(cell.fg.red, cell.fg.green, cell.fg.blue);
+            SetBackground(cell.bg.red, cell.bg.green, cell.bg.blue);
+            SetTextColor(context, ToColorRef(g_terminal.fg));
+            SetBkColor(context, ToColorRef(g_terminal.bg));
+            if (IsLeadByte(cell.ch)) {
+                // The pair takes its second byte from the next place (column 0
+                // of the next row for a lead byte in column 79, 0 past the
+                // last cell) and the colours of the lead byte's cell.
+                const char pair[2] = {static_cast<char>(cell.ch),
+                                      static_cast<char>(CharAt(place + 1))};
+                TextOut(context, c * w, r * h, pair, 2);
+                ++c;
+            } else {
+                const char single = static_cast<char>(cell.ch);
+                TextOut(context, c * w, r * h, &single, 1);
+            }
+        }
+    }
+    g_terminal.cursorCol = keptCol;
+    g_terminal.cursorRow = keptRow;
+    g_terminal.fg = keptFg;
+    g_terminal.bg = keptBg;
+    DeleteObject(displaced);
+    ReleaseDC(window, context);
+}
+
+void ClearScreen(HWND window) {
+    for (int r = 0; r < g_terminal.rows; ++r) {
+        for (int c = 0; c < g_terminal.cols; ++c) g_screen.cells[r * kScreenCols + c] = BlankCell;
+    }
+    RepaintScreen(window);
+    g_terminal.cursorCol = 0;
+    g_terminal.cursorRow = 0;
+}
