@@ -60,8 +60,7 @@ long ParseLineNumber(const std::string& text) {
 }
 
 // Takes an option's value, given as --name=value or as the next word.
-std::string Value(const std::string& arg, const std::string& name, int& i, int argc,
-                  char** argv) {
+std::string Value(const std::string& arg, const std::string& name, int& i, int argc, char** argv) {
     if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
     if (i + 1 >= argc) Usage(name + " needs a value");
     return argv[++i];
@@ -183,9 +182,12 @@ int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     switch (o.mode) {
         case Mode::Dump:
-        case Mode::Print: return RunSnapshot(o);
-        case Mode::Trace: return RunTrace(o);
-        case Mode::None: break;
+        case Mode::Print:
+            return RunSnapshot(o);
+        case Mode::Trace:
+            return RunTrace(o);
+        case Mode::None:
+            break;
     }
     return 2;
 }

@@ -83,7 +83,8 @@ bool IsBlankCell(const Cell& cell, bool colour) {
 
 std::string FormatRow(int row, bool colour) {
     int end = kScreenCols;
-    while (end > 0 && IsBlankCell(g_screen.cells[row * kScreenCols + end - 1], colour)) --end;
+    while (end > 0 && IsBlankCell(g_screen.cells[row * kScreenCols + end - 1], colour))
+        --end;
     std::string out;
     Rgb fg{-1, -1, -1};
     Rgb bg{-1, -1, -1};
@@ -164,8 +165,11 @@ std::string FormatTraceLine(long line) {
 
 std::string FormatScreenText(bool colour) {
     std::string out;
-    for (int r = 0; r < kScreenRows; ++r) out += FormatRow(r, colour) + "\n";
+    for (int r = 0; r < kScreenRows; ++r)
+        out += FormatRow(r, colour) + "\n";
     return out;
 }
 
-std::string RowText(int row) { return FormatRow(row, false); }
+std::string RowText(int row) {
+    return FormatRow(row, false);
+}

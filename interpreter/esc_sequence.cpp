@@ -12,25 +12,25 @@
 namespace {
 
 enum class Action : uint8_t {
-    ResetColours,   // SGR with no parameter
-    SaveCursor,     // SCOSC
-    RestoreCursor,  // SCORC
-    Home,           // CUP with no parameter
-    EraseLineEnd,   // EL 0
-    EraseLineStart, // EL 1
-    EraseLine,      // EL 2
-    ErasePageEnd,   // ED 0
-    ErasePageStart, // ED 1
-    ClearPage,      // ED 2
-    Ignore,         // DSR and the PC-9801 console modes
-    CursorUp,       // CUU
-    CursorDown,     // CUD
-    CursorForward,  // CUF
-    CursorBackward, // CUB
-    InsertLine,     // IL
-    DeleteLine,     // DL
-    CursorPosition, // CUP
-    Graphic,        // SGR: a 1-byte field is an attribute, a 2-byte field a colour
+    ResetColours,    // SGR with no parameter
+    SaveCursor,      // SCOSC
+    RestoreCursor,   // SCORC
+    Home,            // CUP with no parameter
+    EraseLineEnd,    // EL 0
+    EraseLineStart,  // EL 1
+    EraseLine,       // EL 2
+    ErasePageEnd,    // ED 0
+    ErasePageStart,  // ED 1
+    ClearPage,       // ED 2
+    Ignore,          // DSR and the PC-9801 console modes
+    CursorUp,        // CUU
+    CursorDown,      // CUD
+    CursorForward,   // CUF
+    CursorBackward,  // CUB
+    InsertLine,      // IL
+    DeleteLine,      // DL
+    CursorPosition,  // CUP
+    Graphic,         // SGR: a 1-byte field is an attribute, a 2-byte field a colour
 };
 
 // A form is written as the bytes after the ESC. In the layouts, d is a byte
@@ -97,8 +97,12 @@ constexpr int kFormCount = static_cast<int>(sizeof kForms / sizeof kForms[0]);
 static_assert(kFormCount == 45);
 constexpr int kLongestForm = 9;
 
-constexpr bool IsDigit(uint8_t b) { return b >= 0x30 && b <= 0x39; }
-constexpr bool IsField(char p) { return p == 'd' || p == 'p' || p == 'x'; }
+constexpr bool IsDigit(uint8_t b) {
+    return b >= 0x30 && b <= 0x39;
+}
+constexpr bool IsField(char p) {
+    return p == 'd' || p == 'p' || p == 'x';
+}
 
 // A compiled form: its length, and the positions it tests, the final byte
 // first since it rejects most candidates.
@@ -115,19 +119,22 @@ struct Compiled {
 constexpr Compiled Compile(const char* pattern) {
     Compiled c{};
     int length = 0;
-    while (pattern[length] != '\0') ++length;
+    while (pattern[length] != '\0')
+        ++length;
     c.length = static_cast<uint8_t>(length);
     for (int i = length - 1; i >= 0; --i) {
         const char p = pattern[i];
         if (p == 'p' || p == 'x') continue;
-        c.tests[c.testCount++] = Test{static_cast<uint8_t>(i), static_cast<uint8_t>(p == 'd' ? 0 : p)};
+        c.tests[c.testCount++] =
+            Test{static_cast<uint8_t>(i), static_cast<uint8_t>(p == 'd' ? 0 : p)};
     }
     return c;
 }
 
 constexpr std::array<Compiled, kFormCount> CompileAll() {
     std::array<Compiled, kFormCount> all{};
-    for (int i = 0; i < kFormCount; ++i) all[i] = Compile(kForms[i].pattern);
+    for (int i = 0; i < kFormCount; ++i)
+        all[i] = Compile(kForms[i].pattern);
     return all;
 }
 constexpr std::array<Compiled, kFormCount> kCompiled = CompileAll();
@@ -143,22 +150,28 @@ bool Fits(const Compiled& form, const uint8_t* bytes, int available) {
 }
 
 // One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.
-int16_t DigitValue(uint8_t b) { return static_cast<int16_t>(static_cast<int8_t>(b) - 0x30); }
+int16_t DigitValue(uint8_t b) {
+    return static_cast<int16_t>(static_cast<int8_t>(b) - 0x30);
+}
 
-bool IsBlank(uint8_t b) { return (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+bool IsBlank(uint8_t b) {
+    return (b >= 0x09 && b <= 0x0D) || b == 0x20;
+}
 
 // A pp field: optional leading blanks, one optional sign, then digits, all
 // within the two bytes; no digits gives 0.
 int16_t NumberField(const uint8_t* field) {
     int i = 0;
-    while (i < 2 && IsBlank(field[i])) ++i;
+    while (i < 2 && IsBlank(field[i]))
+        ++i;
     bool negative = false;
     if (i < 2 && (field[i] == '+' || field[i] == '-')) {
         negative = field[i] == '-';
         ++i;
     }
     int value = 0;
-    while (i < 2 && IsDigit(field[i])) value = value * 10 + (field[i++] - 0x30);
+    while (i < 2 && IsDigit(field[i]))
+        value = value * 10 + (field[i++] - 0x30);
     return static_cast<int16_t>(negative ? -value : value);
 }
 
@@ -177,7 +190,8 @@ int ReadFields(const char* pattern, const uint8_t* bytes, Field* fields) {
             continue;
         }
         int width = 1;
-        while (pattern[i + width] == p) ++width;
+        while (pattern[i + width] == p)
+            ++width;
         int16_t value;
         if (p == 'p') {
             value = NumberField(bytes + i);
@@ -200,7 +214,9 @@ void BlankCells(HWND window, int row, int col, int count) {
     PutText(window, BlankRun, static_cast<int16_t>(count));
 }
 
-int Min(int a, int b) { return a < b ? a : b; }
+int Min(int a, int b) {
+    return a < b ? a : b;
+}
 
 // EL 0: from the cursor to the last column, never more than cols cells.
 void EraseToLineEnd(HWND window, int row, int col) {
@@ -217,18 +233,27 @@ void Erase(HWND window, Action action) {
     const int16_t col = g_terminal.cursorCol;
     const int cols = g_terminal.cols;
     switch (action) {
-        case Action::EraseLineEnd: EraseToLineEnd(window, row, col); break;
-        case Action::EraseLineStart: EraseFromLineStart(window, row, col); break;
-        case Action::EraseLine: BlankCells(window, row, 0, cols); break;
-        case Action::ErasePageEnd:
+        case Action::EraseLineEnd:
             EraseToLineEnd(window, row, col);
-            for (int r = row + 1; r <= g_terminal.rows - 1; ++r) BlankCells(window, r, 0, cols);
             break;
-        case Action::ErasePageStart:
-            for (int r = 0; r < row; ++r) BlankCells(window, r, 0, cols);
+        case Action::EraseLineStart:
             EraseFromLineStart(window, row, col);
             break;
-        default: break;
+        case Action::EraseLine:
+            BlankCells(window, row, 0, cols);
+            break;
+        case Action::ErasePageEnd:
+            EraseToLineEnd(window, row, col);
+            for (int r = row + 1; r <= g_terminal.rows - 1; ++r)
+                BlankCells(window, r, 0, cols);
+            break;
+        case Action::ErasePageStart:
+            for (int r = 0; r < row; ++r)
+                BlankCells(window, r, 0, cols);
+            EraseFromLineStart(window, row, col);
+            break;
+        default:
+            break;
     }
     // No erasure moves the cursor.
     g_terminal.cursorCol = col;
@@ -268,9 +293,14 @@ void Execute(HWND window, int form, const uint8_t* bytes) {
         case Action::EraseLineStart:
         case Action::EraseLine:
         case Action::ErasePageEnd:
-        case Action::ErasePageStart: Erase(window, action); break;
-        case Action::ClearPage: ClearScreen(window); break;
-        case Action::Ignore: break;
+        case Action::ErasePageStart:
+            Erase(window, action);
+            break;
+        case Action::ClearPage:
+            ClearScreen(window);
+            break;
+        case Action::Ignore:
+            break;
         // Cursor moves: the fields wrap as 16-bit values and the limits test
         // the stored value. Down has no limit; a negative count moves the
         // other way with no limit on that side.
@@ -278,7 +308,9 @@ void Execute(HWND window, int form, const uint8_t* bytes) {
             t.cursorRow = static_cast<int16_t>(t.cursorRow - n);
             if (t.cursorRow < 0) t.cursorRow = 0;
             break;
-        case Action::CursorDown: t.cursorRow = static_cast<int16_t>(t.cursorRow + n); break;
+        case Action::CursorDown:
+            t.cursorRow = static_cast<int16_t>(t.cursorRow + n);
+            break;
         case Action::CursorForward:
             t.cursorCol = static_cast<int16_t>(t.cursorCol + n);
             if (t.cursorCol >= t.cols) t.cursorCol = static_cast<int16_t>(t.cols - 1);
@@ -287,8 +319,12 @@ void Execute(HWND window, int form, const uint8_t* bytes) {
             t.cursorCol = static_cast<int16_t>(t.cursorCol - n);
             if (t.cursorCol < 0) t.cursorCol = 0;
             break;
-        case Action::InsertLine: InsertLines(window, n); break;
-        case Action::DeleteLine: DeleteLines(window, n); break;
+        case Action::InsertLine:
+            InsertLines(window, n);
+            break;
+        case Action::DeleteLine:
+            DeleteLines(window, n);
+            break;
         case Action::CursorPosition:
             // Counted from 1, without any limit: 0 puts the cursor one row
             // above or one column left of the screen.
@@ -317,7 +353,8 @@ int16_t ParseEscSequence(HWND window, const char* text) {
     if (bytes[0] != '[') return 0;
     // Nothing at or behind the line's NUL is looked at.
     int available = 1;
-    while (available < kLongestForm && bytes[available] != 0) ++available;
+    while (available < kLongestForm && bytes[available] != 0)
+        ++available;
     for (int form = 0; form < kFormCount; ++form) {
         if (Fits(kCompiled[form], bytes, available)) {
             Execute(window, form, bytes);

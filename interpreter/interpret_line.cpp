@@ -17,7 +17,8 @@ constexpr char LF = 0x0A;
 // The bytes that end a run of text: the four controls and the line's NUL.
 constexpr std::array<bool, 256> MakeStops() {
     std::array<bool, 256> stops{};
-    stops[0] = stops[uint8_t{ESC}] = stops[uint8_t{CR}] = stops[uint8_t{TAB}] = stops[uint8_t{LF}] = true;
+    stops[0] = stops[uint8_t{ESC}] = stops[uint8_t{CR}] = stops[uint8_t{TAB}] = stops[uint8_t{LF}] =
+        true;
     return stops;
 }
 constexpr std::array<bool, 256> kStops = MakeStops();
@@ -28,11 +29,13 @@ void InterpretLine(HWND window, const char* line) {
     const char* p = line;
     for (;;) {
         const char* q = p;
-        while (!kStops[static_cast<uint8_t>(*q)]) ++q;
+        while (!kStops[static_cast<uint8_t>(*q)])
+            ++q;
         if (q > p) PutText(window, p, static_cast<int16_t>(q - p));
         TerminalState& t = g_terminal;
         switch (*q) {
-            case '\0': return;
+            case '\0':
+                return;
             case TAB: {
                 // Blanks up to the next multiple of 4, a full 4 on a stop; the
                 // remainder takes the sign of a negative column.

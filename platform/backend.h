@@ -21,12 +21,15 @@ struct PlatformBackend {
     HFONT (*createFontIndirect)(const LOGFONT* logFont);
     BOOL (*getTextMetrics)(HDC context, TEXTMETRIC* metrics);
     WORD (*registerClass)(const WNDCLASS* windowClass);
-    HWND (*createWindow)(const char* className, const char* caption, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
+    HWND (*createWindow)
+    (const char* className, const char* caption, DWORD style, int x, int y, int width, int height,
+     HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
     BOOL (*destroyWindow)(HWND window);
     BOOL (*showWindow)(HWND window, int command);
     void (*updateWindow)(HWND window);
     void (*setWindowText)(HWND window, const char* text);
-    BOOL (*setWindowPos)(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+    BOOL (*setWindowPos)
+    (HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
     void (*getClientRect)(HWND window, RECT* rect);
     int (*getSystemMetrics)(int index);
     HDC (*beginPaint)(HWND window, PAINTSTRUCT* paint);
@@ -51,7 +54,8 @@ struct PlatformBackend {
     int (*messageBox)(HWND owner, const char* text, const char* caption, UINT style);
     void (*messageBeep)(UINT type);
     BOOL (*getOpenFileName)(OPENFILENAME* record);
-    BOOL (*chooseFont)(CHOOSEFONT* record);};
+    BOOL (*chooseFont)(CHOOSEFONT* record);
+};
 
 // Installs backend (which must outlive its use); nullptr reinstalls the headless table.
 void SetPlatformBackend(const PlatformBackend* backend);

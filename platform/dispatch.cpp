@@ -5,7 +5,9 @@ namespace {
 const PlatformBackend* g_backend = nullptr;
 }
 
-void SetPlatformBackend(const PlatformBackend* backend) { g_backend = backend; }
+void SetPlatformBackend(const PlatformBackend* backend) {
+    g_backend = backend;
+}
 
 const PlatformBackend& CurrentPlatformBackend() {
     return g_backend != nullptr ? *g_backend : HeadlessPlatformBackend();
@@ -21,58 +23,155 @@ void SetRect(RECT* rect, int left, int top, int right, int bottom) {
 int lstrlen(const char* text) {
     int n = 0;
     if (text != nullptr) {
-        while (text[n] != '\0') ++n;
+        while (text[n] != '\0')
+            ++n;
     }
     return n;
 }
 
 // Procedures are called directly; there are no instance thunks to make.
-FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) { return procedure; }
+FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) {
+    return procedure;
+}
 void FreeProcInstance(FARPROC) {}
 
-HDC GetDC(HWND window) { return CurrentPlatformBackend().getDC(window); }
-int ReleaseDC(HWND window, HDC context) { return CurrentPlatformBackend().releaseDC(window, context); }
-HGDIOBJ SelectObject(HDC context, HGDIOBJ object) { return CurrentPlatformBackend().selectObject(context, object); }
-BOOL DeleteObject(HGDIOBJ object) { return CurrentPlatformBackend().deleteObject(object); }
-HGDIOBJ GetStockObject(int which) { return CurrentPlatformBackend().getStockObject(which); }
-COLORREF SetTextColor(HDC context, COLORREF colour) { return CurrentPlatformBackend().setTextColor(context, colour); }
-COLORREF SetBkColor(HDC context, COLORREF colour) { return CurrentPlatformBackend().setBkColor(context, colour); }
-BOOL TextOut(HDC context, int x, int y, const char* bytes, int count) { return CurrentPlatformBackend().textOut(context, x, y, bytes, count); }
-void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip) { CurrentPlatformBackend().scrollWindow(window, dx, dy, rect, clip); }
-void ValidateRect(HWND window, const RECT* rect) { CurrentPlatformBackend().validateRect(window, rect); }
-void InvalidateRect(HWND window, const RECT* rect, BOOL erase) { CurrentPlatformBackend().invalidateRect(window, rect, erase); }
-HBRUSH CreateSolidBrush(COLORREF colour) { return CurrentPlatformBackend().createSolidBrush(colour); }
-HFONT CreateFontIndirect(const LOGFONT* logFont) { return CurrentPlatformBackend().createFontIndirect(logFont); }
-BOOL GetTextMetrics(HDC context, TEXTMETRIC* metrics) { return CurrentPlatformBackend().getTextMetrics(context, metrics); }
-WORD RegisterClass(const WNDCLASS* windowClass) { return CurrentPlatformBackend().registerClass(windowClass); }
-HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams) { return CurrentPlatformBackend().createWindow(className, caption, style, x, y, width, height, parent, menu, instance, createParams); }
-BOOL DestroyWindow(HWND window) { return CurrentPlatformBackend().destroyWindow(window); }
-BOOL ShowWindow(HWND window, int command) { return CurrentPlatformBackend().showWindow(window, command); }
-void UpdateWindow(HWND window) { CurrentPlatformBackend().updateWindow(window); }
-void SetWindowText(HWND window, const char* text) { CurrentPlatformBackend().setWindowText(window, text); }
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) { return CurrentPlatformBackend().setWindowPos(window, insertAfter, x, y, width, height, flags); }
-void GetClientRect(HWND window, RECT* rect) { CurrentPlatformBackend().getClientRect(window, rect); }
-int GetSystemMetrics(int index) { return CurrentPlatformBackend().getSystemMetrics(index); }
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) { return CurrentPlatformBackend().beginPaint(window, paint); }
-void EndPaint(HWND window, const PAINTSTRUCT* paint) { CurrentPlatformBackend().endPaint(window, paint); }
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) { return CurrentPlatformBackend().getUpdateRect(window, rect, erase); }
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return CurrentPlatformBackend().defWindowProc(window, message, wParam, lParam); }
-HICON LoadIcon(HINSTANCE instance, const char* name) { return CurrentPlatformBackend().loadIcon(instance, name); }
-HCURSOR LoadCursor(HINSTANCE instance, const char* name) { return CurrentPlatformBackend().loadCursor(instance, name); }
-BOOL GetMessage(MSG* message, HWND window, UINT first, UINT last) { return CurrentPlatformBackend().getMessage(message, window, first, last); }
-BOOL TranslateMessage(const MSG* message) { return CurrentPlatformBackend().translateMessage(message); }
-LRESULT DispatchMessage(const MSG* message) { return CurrentPlatformBackend().dispatchMessage(message); }
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return CurrentPlatformBackend().postMessage(window, message, wParam, lParam); }
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return CurrentPlatformBackend().sendMessage(window, message, wParam, lParam); }
-void PostQuitMessage(int exitCode) { CurrentPlatformBackend().postQuitMessage(exitCode); }
-UINT SetTimer(HWND window, UINT id, UINT periodMs, void* callback) { return CurrentPlatformBackend().setTimer(window, id, periodMs, callback); }
-BOOL KillTimer(HWND window, UINT id) { return CurrentPlatformBackend().killTimer(window, id); }
-HMENU GetSystemMenu(HWND window, BOOL revert) { return CurrentPlatformBackend().getSystemMenu(window, revert); }
-BOOL AppendMenu(HMENU menu, UINT flags, UINT id, const char* text) { return CurrentPlatformBackend().appendMenu(menu, flags, id, text); }
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) { return CurrentPlatformBackend().enableMenuItem(menu, id, flags); }
-int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) { return CurrentPlatformBackend().dialogBox(instance, templateName, owner, procedure); }
-void EndDialog(HWND dialog, int result) { CurrentPlatformBackend().endDialog(dialog, result); }
-int MessageBox(HWND owner, const char* text, const char* caption, UINT style) { return CurrentPlatformBackend().messageBox(owner, text, caption, style); }
-void MessageBeep(UINT type) { CurrentPlatformBackend().messageBeep(type); }
-BOOL GetOpenFileName(OPENFILENAME* record) { return CurrentPlatformBackend().getOpenFileName(record); }
-BOOL ChooseFont(CHOOSEFONT* record) { return CurrentPlatformBackend().chooseFont(record); }
+HDC GetDC(HWND window) {
+    return CurrentPlatformBackend().getDC(window);
+}
+int ReleaseDC(HWND window, HDC context) {
+    return CurrentPlatformBackend().releaseDC(window, context);
+}
+HGDIOBJ SelectObject(HDC context, HGDIOBJ object) {
+    return CurrentPlatformBackend().selectObject(context, object);
+}
+BOOL DeleteObject(HGDIOBJ object) {
+    return CurrentPlatformBackend().deleteObject(object);
+}
+HGDIOBJ GetStockObject(int which) {
+    return CurrentPlatformBackend().getStockObject(which);
+}
+COLORREF SetTextColor(HDC context, COLORREF colour) {
+    return CurrentPlatformBackend().setTextColor(context, colour);
+}
+COLORREF SetBkColor(HDC context, COLORREF colour) {
+    return CurrentPlatformBackend().setBkColor(context, colour);
+}
+BOOL TextOut(HDC context, int x, int y, const char* bytes, int count) {
+    return CurrentPlatformBackend().textOut(context, x, y, bytes, count);
+}
+void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip) {
+    CurrentPlatformBackend().scrollWindow(window, dx, dy, rect, clip);
+}
+void ValidateRect(HWND window, const RECT* rect) {
+    CurrentPlatformBackend().validateRect(window, rect);
+}
+void InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    CurrentPlatformBackend().invalidateRect(window, rect, erase);
+}
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    return CurrentPlatformBackend().createSolidBrush(colour);
+}
+HFONT CreateFontIndirect(const LOGFONT* logFont) {
+    return CurrentPlatformBackend().createFontIndirect(logFont);
+}
+BOOL GetTextMetrics(HDC context, TEXTMETRIC* metrics) {
+    return CurrentPlatformBackend().getTextMetrics(context, metrics);
+}
+WORD RegisterClass(const WNDCLASS* windowClass) {
+    return CurrentPlatformBackend().registerClass(windowClass);
+}
+HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams) {
+    return CurrentPlatformBackend().createWindow(className, caption, style, x, y, width, height,
+                                                 parent, menu, instance, createParams);
+}
+BOOL DestroyWindow(HWND window) {
+    return CurrentPlatformBackend().destroyWindow(window);
+}
+BOOL ShowWindow(HWND window, int command) {
+    return CurrentPlatformBackend().showWindow(window, command);
+}
+void UpdateWindow(HWND window) {
+    CurrentPlatformBackend().updateWindow(window);
+}
+void SetWindowText(HWND window, const char* text) {
+    CurrentPlatformBackend().setWindowText(window, text);
+}
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    return CurrentPlatformBackend().setWindowPos(window, insertAfter, x, y, width, height, flags);
+}
+void GetClientRect(HWND window, RECT* rect) {
+    CurrentPlatformBackend().getClientRect(window, rect);
+}
+int GetSystemMetrics(int index) {
+    return CurrentPlatformBackend().getSystemMetrics(index);
+}
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    return CurrentPlatformBackend().beginPaint(window, paint);
+}
+void EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    CurrentPlatformBackend().endPaint(window, paint);
+}
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
+    return CurrentPlatformBackend().getUpdateRect(window, rect, erase);
+}
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CurrentPlatformBackend().defWindowProc(window, message, wParam, lParam);
+}
+HICON LoadIcon(HINSTANCE instance, const char* name) {
+    return CurrentPlatformBackend().loadIcon(instance, name);
+}
+HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
+    return CurrentPlatformBackend().loadCursor(instance, name);
+}
+BOOL GetMessage(MSG* message, HWND window, UINT first, UINT last) {
+    return CurrentPlatformBackend().getMessage(message, window, first, last);
+}
+BOOL TranslateMessage(const MSG* message) {
+    return CurrentPlatformBackend().translateMessage(message);
+}
+LRESULT DispatchMessage(const MSG* message) {
+    return CurrentPlatformBackend().dispatchMessage(message);
+}
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CurrentPlatformBackend().postMessage(window, message, wParam, lParam);
+}
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CurrentPlatformBackend().sendMessage(window, message, wParam, lParam);
+}
+void PostQuitMessage(int exitCode) {
+    CurrentPlatformBackend().postQuitMessage(exitCode);
+}
+UINT SetTimer(HWND window, UINT id, UINT periodMs, void* callback) {
+    return CurrentPlatformBackend().setTimer(window, id, periodMs, callback);
+}
+BOOL KillTimer(HWND window, UINT id) {
+    return CurrentPlatformBackend().killTimer(window, id);
+}
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+    return CurrentPlatformBackend().getSystemMenu(window, revert);
+}
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id, const char* text) {
+    return CurrentPlatformBackend().appendMenu(menu, flags, id, text);
+}
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+    return CurrentPlatformBackend().enableMenuItem(menu, id, flags);
+}
+int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+    return CurrentPlatformBackend().dialogBox(instance, templateName, owner, procedure);
+}
+void EndDialog(HWND dialog, int result) {
+    CurrentPlatformBackend().endDialog(dialog, result);
+}
+int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    return CurrentPlatformBackend().messageBox(owner, text, caption, style);
+}
+void MessageBeep(UINT type) {
+    CurrentPlatformBackend().messageBeep(type);
+}
+BOOL GetOpenFileName(OPENFILENAME* record) {
+    return CurrentPlatformBackend().getOpenFileName(record);
+}
+BOOL ChooseFont(CHOOSEFONT* record) {
+    return CurrentPlatformBackend().chooseFont(record);
+}

@@ -15,12 +15,17 @@ HGDIOBJ__* const kObject = reinterpret_cast<HGDIOBJ__*>(uintptr_t{0x30});
 // A 640 x 480 screen with a 4-pixel frame and a 20-pixel caption.
 int HeadlessSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return 640;
-        case SM_CYSCREEN: return 480;
+        case SM_CXSCREEN:
+            return 640;
+        case SM_CYSCREEN:
+            return 480;
         case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
-        case SM_CYCAPTION: return 20;
-        default: return 0;
+        case SM_CYFRAME:
+            return 4;
+        case SM_CYCAPTION:
+            return 20;
+        default:
+            return 0;
     }
 }
 
@@ -52,8 +57,8 @@ PlatformBackend MakeHeadless() {
     b.createFontIndirect = [](const LOGFONT*) -> HFONT { return kObject; };
     b.getTextMetrics = HeadlessTextMetrics;
     b.registerClass = [](const WNDCLASS*) -> WORD { return 0; };
-    b.createWindow = [](const char*, const char*, DWORD, int, int, int, int, HWND, HMENU,
-                        HINSTANCE, void*) -> HWND { return nullptr; };
+    b.createWindow = [](const char*, const char*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                        void*) -> HWND { return nullptr; };
     b.destroyWindow = [](HWND) -> BOOL { return FALSE; };
     b.showWindow = [](HWND, int) -> BOOL { return FALSE; };
     b.updateWindow = [](HWND) {};

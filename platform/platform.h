@@ -49,11 +49,21 @@ using FARPROC = DLGPROC;
 constexpr COLORREF RGB(int red, int green, int blue) {
     return static_cast<COLORREF>((red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16);
 }
-constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
-constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
-constexpr WORD LOWORD(LPARAM l) { return static_cast<WORD>(l & 0xFFFF); }
-constexpr WORD HIWORD(LPARAM l) { return static_cast<WORD>((static_cast<DWORD>(l) >> 16) & 0xFFFF); }
+constexpr int GetRValue(COLORREF c) {
+    return c & 0xFF;
+}
+constexpr int GetGValue(COLORREF c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(COLORREF c) {
+    return (c >> 16) & 0xFF;
+}
+constexpr WORD LOWORD(LPARAM l) {
+    return static_cast<WORD>(l & 0xFFFF);
+}
+constexpr WORD HIWORD(LPARAM l) {
+    return static_cast<WORD>((static_cast<DWORD>(l) >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16);
 }
@@ -288,9 +298,8 @@ BOOL GetTextMetrics(HDC context, TEXTMETRIC* metrics);
 
 // Windows.
 WORD RegisterClass(const WNDCLASS* windowClass);
-HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* createParams);
+HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
 void UpdateWindow(HWND window);

@@ -23,8 +23,7 @@ std::string HandleName(HGDIOBJ object) {
 
 std::string Hex(COLORREF c) {
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X", GetRValue(c), GetGValue(c),
-                  GetBValue(c));
+    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
     return buffer;
 }
 
@@ -47,22 +46,29 @@ std::string Quote(const char* bytes, int count) {
 }
 
 std::string Quote(const char* text) {
-    return Quote(text != nullptr ? text : "", text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+    return Quote(text != nullptr ? text : "",
+                 text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
 }
 
 std::string Rect(const RECT* r) {
-    return std::to_string(r->left) + " " + std::to_string(r->top) + " " +
-           std::to_string(r->right) + " " + std::to_string(r->bottom);
+    return std::to_string(r->left) + " " + std::to_string(r->top) + " " + std::to_string(r->right) +
+           " " + std::to_string(r->bottom);
 }
 
 std::string MessageName(UINT message) {
     switch (message) {
-        case WM_USER: return "WM_USER";
-        case WM_TIMER: return "WM_TIMER";
-        case WM_PAINT: return "WM_PAINT";
-        case WM_SIZE: return "WM_SIZE";
-        case WM_QUIT: return "WM_QUIT";
-        case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
+        case WM_USER:
+            return "WM_USER";
+        case WM_TIMER:
+            return "WM_TIMER";
+        case WM_PAINT:
+            return "WM_PAINT";
+        case WM_SIZE:
+            return "WM_SIZE";
+        case WM_QUIT:
+            return "WM_QUIT";
+        case WM_SYSCOMMAND:
+            return "WM_SYSCOMMAND";
         default: {
             char buffer[12];
             std::snprintf(buffer, sizeof buffer, "0x%04X", message);
@@ -71,7 +77,9 @@ std::string MessageName(UINT message) {
     }
 }
 
-void Log(std::string line) { g_state.calls.push_back(std::move(line)); }
+void Log(std::string line) {
+    g_state.calls.push_back(std::move(line));
+}
 
 void SetMenuState(UINT id, bool enabled) {
     for (auto& [known, state] : g_state.menuStates) {
@@ -142,8 +150,8 @@ PlatformBackend MakeRecording() {
         *metrics = g_state.textMetrics;
         return TRUE;
     };
-    b.createWindow = [](const char*, const char*, DWORD, int, int, int, int, HWND, HMENU,
-                        HINSTANCE, void*) { return kWindow; };
+    b.createWindow = [](const char*, const char*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                        void*) { return kWindow; };
     b.showWindow = [](HWND, int command) -> BOOL {
         Log("ShowWindow " + std::to_string(command));
         return TRUE;
@@ -158,12 +166,17 @@ PlatformBackend MakeRecording() {
     };
     b.getSystemMetrics = [](int index) {
         switch (index) {
-            case SM_CXSCREEN: return g_state.screenWidth;
-            case SM_CYSCREEN: return g_state.screenHeight;
+            case SM_CXSCREEN:
+                return g_state.screenWidth;
+            case SM_CYSCREEN:
+                return g_state.screenHeight;
             case SM_CXFRAME:
-            case SM_CYFRAME: return g_state.frame;
-            case SM_CYCAPTION: return g_state.caption;
-            default: return 0;
+            case SM_CYFRAME:
+                return g_state.frame;
+            case SM_CYCAPTION:
+                return g_state.caption;
+            default:
+                return 0;
         }
     };
     b.getMessage = [](MSG* message, HWND, UINT, UINT) -> BOOL {
@@ -184,8 +197,7 @@ PlatformBackend MakeRecording() {
     };
     b.postQuitMessage = [](int code) {
         Log("PostQuitMessage " + std::to_string(code));
-        g_state.queue.push_back(
-            MSG{nullptr, WM_QUIT, static_cast<WPARAM>(code), 0, 0, {0, 0}});
+        g_state.queue.push_back(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(code), 0, 0, {0, 0}});
     };
     b.setTimer = [](HWND, UINT id, UINT period, void*) -> UINT {
         Log("SetTimer " + std::to_string(id) + " " + std::to_string(period));
@@ -245,7 +257,9 @@ RecordingState& UseRecordingPlatform() {
     return g_state;
 }
 
-RecordingState& Recording() { return g_state; }
+RecordingState& Recording() {
+    return g_state;
+}
 
 std::vector<std::string> RecordedCalls(const std::string& prefix) {
     std::vector<std::string> out;
@@ -262,4 +276,6 @@ bool MenuItemEnabled(UINT id) {
     return false;
 }
 
-HWND RecordingWindow() { return kWindow; }
+HWND RecordingWindow() {
+    return kWindow;
+}

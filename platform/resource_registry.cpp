@@ -13,7 +13,9 @@ std::vector<const IconImage*>& Icons() {
 }
 }  // namespace
 
-void RegisterDialogTemplate(const DialogTemplate* dialog) { Dialogs().push_back(dialog); }
+void RegisterDialogTemplate(const DialogTemplate* dialog) {
+    Dialogs().push_back(dialog);
+}
 
 const DialogTemplate* FindDialogTemplate(const char* name) {
     for (const DialogTemplate* d : Dialogs()) {
@@ -22,7 +24,9 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
     return nullptr;
 }
 
-void RegisterIcon(const IconImage* icon) { Icons().push_back(icon); }
+void RegisterIcon(const IconImage* icon) {
+    Icons().push_back(icon);
+}
 
 const IconImage* FindIcon(const char* name) {
     for (const IconImage* i : Icons()) {

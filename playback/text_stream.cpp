@@ -128,4 +128,6 @@ void RewindTextStream(TextStream* s) {
     s->len = 0;
 }
 
-uint64_t TextStreamPosition(const TextStream* s) { return s->consumed; }
+uint64_t TextStreamPosition(const TextStream* s) {
+    return s->consumed;
+}

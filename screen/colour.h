@@ -4,4 +4,6 @@
 #include "screen/screen_model.h"
 
 // Only the low 8 bits of each component reach the drawing surface.
-constexpr COLORREF ToColorRef(const Rgb& c) { return RGB(c.red, c.green, c.blue); }
+constexpr COLORREF ToColorRef(const Rgb& c) {
+    return RGB(c.red, c.green, c.blue);
+}

@@ -9,7 +9,9 @@
 namespace {
 
 // Rows above the screen take part in no copy, so loops start at row 0.
-bool OnScreen(int row) { return row >= 0 && row < kScreenRows; }
+bool OnScreen(int row) {
+    return row >= 0 && row < kScreenRows;
+}
 
 void CopyRow(int from, int to) {
     // A copy is skipped when either row lies outside the screen.
@@ -40,7 +42,8 @@ void DeleteLines(HWND window, int16_t n) {
     SetRect(&rect, 0, (r0 + 1) * h, g_terminal.cols * w, g_terminal.rows * h + h);
     for (int16_t i = 0; i < n; ++i) {
         ScrollWindow(window, 0, -h, &rect, nullptr);
-        for (int r = std::max<int>(r0, 0); r <= g_terminal.rows - 2; ++r) CopyRow(r + 1, r);
+        for (int r = std::max<int>(r0, 0); r <= g_terminal.rows - 2; ++r)
+            CopyRow(r + 1, r);
         DrawBlankRow(window, static_cast<int16_t>(g_terminal.rows - 1));
     }
     // The uncovered strips are drawn already; a pending repaint is dropped too.
@@ -59,7 +62,8 @@ void InsertLines(HWND window, int16_t n) {
     SetRect(&rect, 0, r0 * h, g_terminal.cols * w, g_terminal.rows * h + h);
     for (int16_t i = 0; i < n; ++i) {
         ScrollWindow(window, 0, h, &rect, nullptr);
-        for (int r = g_terminal.rows - 2; r >= std::max<int>(r0, 0); --r) CopyRow(r, r + 1);
+        for (int r = g_terminal.rows - 2; r >= std::max<int>(r0, 0); --r)
+            CopyRow(r, r + 1);
         DrawBlankRow(window, r0);
     }
     ValidateRect(window, nullptr);

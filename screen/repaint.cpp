@@ -48,7 +48,8 @@ void RepaintScreen(HWND window) {
 
 void ClearScreen(HWND window) {
     for (int r = 0; r < g_terminal.rows; ++r) {
-        for (int c = 0; c < g_terminal.cols; ++c) g_screen.cells[r * kScreenCols + c] = BlankCell;
+        for (int c = 0; c < g_terminal.cols; ++c)
+            g_screen.cells[r * kScreenCols + c] = BlankCell;
     }
     RepaintScreen(window);
     g_terminal.cursorCol = 0;

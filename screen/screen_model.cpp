@@ -25,10 +25,15 @@ void ResetScreen() {
     g_terminal.savedCol = g_terminal.cursorCol;
     g_terminal.savedRow = g_terminal.cursorRow;
     for (int r = 0; r < g_terminal.rows; ++r) {
-        for (int c = 0; c < g_terminal.cols; ++c) g_screen.cells[r * kScreenCols + c] = BlankCell;
+        for (int c = 0; c < g_terminal.cols; ++c)
+            g_screen.cells[r * kScreenCols + c] = BlankCell;
     }
 }
 
-void SetForeground(int16_t red, int16_t green, int16_t blue) { g_terminal.fg = {red, green, blue}; }
+void SetForeground(int16_t red, int16_t green, int16_t blue) {
+    g_terminal.fg = {red, green, blue};
+}
 
-void SetBackground(int16_t red, int16_t green, int16_t blue) { g_terminal.bg = {red, green, blue}; }
+void SetBackground(int16_t red, int16_t green, int16_t blue) {
+    g_terminal.bg = {red, green, blue};
+}

@@ -77,7 +77,9 @@ inline void StoreCell(long place, const Cell& cell) {
 }
 
 // The exact place of (row, col), without 16-bit wrap-around.
-constexpr long PlaceOf(int16_t row, int16_t col) { return long{row} * kScreenCols + col; }
+constexpr long PlaceOf(int16_t row, int16_t col) {
+    return long{row} * kScreenCols + col;
+}
 
 void ResetScreen();
 void SetForeground(int16_t red, int16_t green, int16_t blue);
