@@ -1,0 +1,12 @@
+// Plays an animation held in memory headless, as start-up does: the screen
+// reset, the start string, then every line the reader yields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Installs the headless platform and an 8 x 16 cell; call once.
+void UseHeadlessPlayback();
+
+// Returns the number of lines interpreted after the start string.
+long PlayFromMemory(const uint8_t* data, size_t size);
