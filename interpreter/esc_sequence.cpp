@@ -104,49 +104,85 @@ constexpr bool IsField(char p) {
     return p == 'd' || p == 'p' || p == 'x';
 }
 
-// A compiled form: its length, and the positions it tests, the final byte
-// first since it rejects most candidates.
-struct Test {
-    uint8_t position;
-    uint8_t byte;  // 0 for "must be a digit"
-};
-struct Compiled {
-    uint8_t length;
-    uint8_t testCount;
-    Test tests[kLongestForm];
-};
+// The forms are matched all at once: for every position after the [ and
+// every byte value, a mask of the forms that this byte at this position does
+// not rule out (bit i for form i). A form that does not test a position, or
+// is shorter, accepts every byte there; the lowest surviving bit is the first
+// form in the order that fits.
+using FormMask = uint64_t;
+static_assert(kFormCount <= 64);
 
-constexpr Compiled Compile(const char* pattern) {
-    Compiled c{};
+constexpr int LengthOf(const char* pattern) {
     int length = 0;
     while (pattern[length] != '\0')
         ++length;
-    c.length = static_cast<uint8_t>(length);
-    for (int i = length - 1; i >= 0; --i) {
-        const char p = pattern[i];
-        if (p == 'p' || p == 'x') continue;
-        c.tests[c.testCount++] =
-            Test{static_cast<uint8_t>(i), static_cast<uint8_t>(p == 'd' ? 0 : p)};
-    }
-    return c;
+    return length;
 }
 
-constexpr std::array<Compiled, kFormCount> CompileAll() {
-    std::array<Compiled, kFormCount> all{};
+constexpr std::array<uint8_t, kFormCount> MakeLengths() {
+    std::array<uint8_t, kFormCount> lengths{};
     for (int i = 0; i < kFormCount; ++i)
-        all[i] = Compile(kForms[i].pattern);
-    return all;
+        lengths[i] = static_cast<uint8_t>(LengthOf(kForms[i].pattern));
+    return lengths;
 }
-constexpr std::array<Compiled, kFormCount> kCompiled = CompileAll();
+constexpr std::array<uint8_t, kFormCount> kLengths = MakeLengths();
 
-bool Fits(const Compiled& form, const uint8_t* bytes, int available) {
-    if (form.length > available) return false;
-    for (int i = 0; i < form.testCount; ++i) {
-        const Test& t = form.tests[i];
-        const uint8_t b = bytes[t.position];
-        if (t.byte == 0 ? !IsDigit(b) : b != t.byte) return false;
+using AcceptTable = std::array<std::array<FormMask, 256>, kLongestForm>;
+
+constexpr AcceptTable MakeAccepts() {
+    AcceptTable accepts{};
+    for (int k = 0; k < kLongestForm; ++k) {
+        FormMask untested = 0;
+        for (int i = 0; i < kFormCount; ++i) {
+            const char p = k < kLengths[i] ? kForms[i].pattern[k] : 'x';
+            if (p == 'p' || p == 'x') untested |= FormMask{1} << i;
+        }
+        for (int b = 0; b < 256; ++b)
+            accepts[k][b] = untested;
+        for (int i = 0; i < kFormCount; ++i) {
+            if (k >= kLengths[i]) continue;
+            const char p = kForms[i].pattern[k];
+            if (p == 'd') {
+                for (int b = 0x30; b <= 0x39; ++b)
+                    accepts[k][b] |= FormMask{1} << i;
+            } else if (p != 'p' && p != 'x') {
+                accepts[k][static_cast<uint8_t>(p)] |= FormMask{1} << i;
+            }
+        }
     }
-    return true;
+    return accepts;
+}
+constexpr AcceptTable kAccepts = MakeAccepts();
+
+// The forms whose bytes all stand within the first n bytes.
+constexpr std::array<FormMask, kLongestForm + 1> MakeWithin() {
+    std::array<FormMask, kLongestForm + 1> within{};
+    for (int n = 0; n <= kLongestForm; ++n) {
+        for (int i = 0; i < kFormCount; ++i) {
+            if (kLengths[i] <= n) within[n] |= FormMask{1} << i;
+        }
+    }
+    return within;
+}
+constexpr std::array<FormMask, kLongestForm + 1> kWithin = MakeWithin();
+
+// The first form that fits, or -1. bytes[0] is the [.
+int FirstFit(const uint8_t* bytes) {
+    FormMask candidates = kWithin[kLongestForm];
+    for (int k = 1; k < kLongestForm; ++k) {
+        const uint8_t b = bytes[k];
+        if (b == 0) {
+            // Nothing at or behind the line's NUL is looked at.
+            candidates &= kWithin[k];
+            break;
+        }
+        candidates &= kAccepts[k][b];
+        if (candidates == 0) return -1;
+        // Every form before the first candidate is ruled out, so once all of
+        // its positions have been looked at it is the one.
+        if (kLengths[__builtin_ctzll(candidates)] <= k + 1) break;
+    }
+    return candidates == 0 ? -1 : __builtin_ctzll(candidates);
 }
 
 // One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.
@@ -351,15 +387,8 @@ int16_t ParseEscSequence(HWND window, const char* text) {
     g_terminal.bgMode = 1;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     if (bytes[0] != '[') return 0;
-    // Nothing at or behind the line's NUL is looked at.
-    int available = 1;
-    while (available < kLongestForm && bytes[available] != 0)
-        ++available;
-    for (int form = 0; form < kFormCount; ++form) {
-        if (Fits(kCompiled[form], bytes, available)) {
-            Execute(window, form, bytes);
-            return kCompiled[form].length;
-        }
-    }
-    return 0;
+    const int form = FirstFit(bytes);
+    if (form < 0) return 0;
+    Execute(window, form, bytes);
+    return kLengths[form];
 }
