@@ -211,14 +211,19 @@ int16_t NumberField(const uint8_t* field) {
     return static_cast<int16_t>(negative ? -value : value);
 }
 
-struct Field {
-    int16_t value;
+// Where a layout's fields stand, worked out once from its pattern.
+struct FieldSpec {
+    char kind;  // d, p or x
+    uint8_t position;
     uint8_t width;
 };
+struct FieldLayout {
+    uint8_t count;
+    FieldSpec specs[3];
+};
 
-// The fields of a layout in the order written.
-int ReadFields(const char* pattern, const uint8_t* bytes, Field* fields) {
-    int count = 0;
+constexpr FieldLayout LayoutOf(const char* pattern) {
+    FieldLayout layout{};
     for (int i = 0; pattern[i] != '\0';) {
         const char p = pattern[i];
         if (!IsField(p)) {
@@ -228,18 +233,43 @@ int ReadFields(const char* pattern, const uint8_t* bytes, Field* fields) {
         int width = 1;
         while (pattern[i + width] == p)
             ++width;
-        int16_t value;
-        if (p == 'p') {
-            value = NumberField(bytes + i);
-        } else if (width == 1) {
-            value = DigitValue(bytes[i]);
-        } else {
-            value = static_cast<int16_t>(10 * DigitValue(bytes[i]) + DigitValue(bytes[i + 1]));
-        }
-        fields[count++] = Field{value, static_cast<uint8_t>(width)};
+        layout.specs[layout.count++] =
+            FieldSpec{p, static_cast<uint8_t>(i), static_cast<uint8_t>(width)};
         i += width;
     }
-    return count;
+    return layout;
+}
+
+constexpr std::array<FieldLayout, kFormCount> MakeFieldLayouts() {
+    std::array<FieldLayout, kFormCount> layouts{};
+    for (int i = 0; i < kFormCount; ++i)
+        layouts[i] = LayoutOf(kForms[i].pattern);
+    return layouts;
+}
+constexpr std::array<FieldLayout, kFormCount> kFieldLayouts = MakeFieldLayouts();
+
+struct Field {
+    int16_t value;
+    uint8_t width;
+};
+
+// The fields of a form in the order written.
+int ReadFields(int form, const uint8_t* bytes, Field* fields) {
+    const FieldLayout& layout = kFieldLayouts[form];
+    for (int f = 0; f < layout.count; ++f) {
+        const FieldSpec& spec = layout.specs[f];
+        const uint8_t* at = bytes + spec.position;
+        int16_t value;
+        if (spec.kind == 'p') {
+            value = NumberField(at);
+        } else if (spec.width == 1) {
+            value = DigitValue(at[0]);
+        } else {
+            value = static_cast<int16_t>(10 * DigitValue(at[0]) + DigitValue(at[1]));
+        }
+        fields[f] = Field{value, spec.width};
+    }
+    return layout.count;
 }
 
 // Draws a run of blanks of count cells from (row, col) in the current colours.
@@ -300,7 +330,7 @@ void Execute(HWND window, int form, const uint8_t* bytes) {
     TerminalState& t = g_terminal;
     Field fields[3];
     const Action action = kForms[form].action;
-    const int fieldCount = ReadFields(kForms[form].pattern, bytes, fields);
+    const int fieldCount = ReadFields(form, bytes, fields);
     const int16_t n = fieldCount > 0 ? fields[0].value : 0;
     switch (action) {
         case Action::ResetColours:

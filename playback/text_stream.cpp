@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,38 @@ bool Fill(TextStream* s) {
     }
 }
 
+bool NeedsDecision(uint8_t b) {
+    return b == CR || b == LF || b == CTRL_Z;
+}
+
+// Copies data[i..stop) to out up to the first CR, LF or Ctrl-Z and returns
+// where it stopped. All three are below 0x1B, so eight bytes at a time are
+// copied while none of them is below 0x1B; a word that has one is looked at
+// byte by byte.
+size_t CopyPlain(const uint8_t* data, size_t i, size_t stop, char* out) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    const size_t start = i;
+    while (stop - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (((word - kOnes * 0x1B) & ~word & kHighBits) == 0) {
+            std::memcpy(out + (i - start), &word, 8);
+            i += 8;
+            continue;
+        }
+        for (const size_t wordEnd = i + 8; i < wordEnd; ++i) {
+            if (NeedsDecision(data[i])) return i;
+            out[i - start] = static_cast<char>(data[i]);
+        }
+    }
+    for (; i < stop; ++i) {
+        if (NeedsDecision(data[i])) return i;
+        out[i - start] = static_cast<char>(data[i]);
+    }
+    return i;
+}
+
 }  // namespace
 
 TextStream* TextStreamFromDescriptor(int fd) {
@@ -86,14 +119,10 @@ int ReadTextLine(TextStream* s, char* buffer) {
         if (s->pos >= s->len && !Fill(s)) break;
         const uint8_t* data = s->fd < 0 ? s->memory : s->chunk;
         // Copy up to the next byte that needs a decision.
-        size_t i = s->pos;
         const size_t end = s->len;
-        while (i < end && n < kLineBufferSize - 1) {
-            const uint8_t b = data[i];
-            if (b == CR || b == LF || b == CTRL_Z) break;
-            buffer[n++] = static_cast<char>(b);
-            ++i;
-        }
+        const size_t room = static_cast<size_t>(kLineBufferSize - 1 - n);
+        const size_t i = CopyPlain(data, s->pos, s->pos + std::min(end - s->pos, room), buffer + n);
+        n += static_cast<int>(i - s->pos);
         s->consumed += i - s->pos;
         s->pos = i;
         if (n > 0) any = true;
