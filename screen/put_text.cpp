@@ -29,12 +29,20 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     // the next row of the buffer; places outside the screen are dropped.
     const long first = std::max(p, 0L);
     const long last = std::min(p + count, static_cast<long>(kScreenCells));
-    const Cell pen{0, g_terminal.fg, g_terminal.bg};
-    for (long place = first; place < last; ++place) {
-        Cell& cell = g_screen.cells[place];
-        cell = pen;
-        cell.ch = static_cast<uint8_t>(bytes[place - p]);
+    const Rgb fg = g_terminal.fg;
+    const Rgb bg = g_terminal.bg;
+    Cell* cell = g_screen.cells + first;
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes) + (first - p);
+    long left = last - first;
+    // Four cells a step: this loop stores most of what a file draws.
+    for (; left >= 4; left -= 4, cell += 4, text += 4) {
+        cell[0] = Cell{text[0], fg, bg};
+        cell[1] = Cell{text[1], fg, bg};
+        cell[2] = Cell{text[2], fg, bg};
+        cell[3] = Cell{text[3], fg, bg};
     }
+    for (; left > 0; --left, ++cell, ++text)
+        *cell = Cell{*text, fg, bg};
 
     if (orphan) {
         // The blank shows the current background now, but is stored white on
