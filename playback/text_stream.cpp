@@ -1,6 +1,7 @@
 #include "playback/text_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,13 @@ TextStream* TextStreamFromDescriptor(int fd) {
 TextStream* OpenTextStream(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    // A directory opens, but every read of it fails; it is no file to play.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
     return TextStreamFromDescriptor(fd);
 }
 

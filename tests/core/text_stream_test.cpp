@@ -1,0 +1,180 @@
+// The reader, from memory and from a file: CRs removed anywhere, Ctrl-Z as
+// the end, pieces of at most 1023 bytes up to and including the first LF,
+// rewinding, and the NUL that the interpreter stops at.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interpreter/interpret_line.h"
+#include "playback/text_stream.h"
+#include "test_support.h"
+
+namespace {
+
+// The pieces that ReadTextLine yields until the end, each as its bytes.
+std::vector<std::string> Pieces(TextStream* s) {
+    std::vector<std::string> out;
+    char buffer[kLineBufferSize];
+    for (int n; (n = ReadTextLine(s, buffer)) >= 0;) {
+        EXPECT_LE(n, kLineBufferSize - 1);
+        EXPECT_EQ(buffer[n], '\0');
+        out.emplace_back(buffer, static_cast<size_t>(n));
+        if (out.size() > 10000) break;
+    }
+    return out;
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        char name[] = "/tmp/vidro-reader-XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const char* path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+const std::string kLong(1500, 'x');
+
+const struct {
+    const char* name;
+    std::string file;
+    Lines pieces;
+} kCases[] = {
+    {"empty", "", {}},
+    {"lines with LF", "ab\ncd\n", {"ab\n", "cd\n"}},
+    {"last line without LF", "ab\ncd", {"ab\n", "cd"}},
+    {"only LF", "\n\n", {"\n", "\n"}},
+    {"CR-LF becomes LF", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+    {"CR inside and alone", "a\rb\r\r\nc\r", {"ab\n", "c"}},
+    {"only CRs", "\r\r\r", {}},
+    {"CR between pieces", "ab\n\r\rcd\n", {"ab\n", "cd\n"}},
+    {"Ctrl-Z ends the file",
+     "ab\ncd\x1a"
+     "ef\ngh\n",
+     {"ab\n", "cd"}},
+    {"Ctrl-Z at a line start",
+     "ab\n\x1a"
+     "cd\n",
+     {"ab\n"}},
+    {"Ctrl-Z first",
+     "\x1a"
+     "ab\n",
+     {}},
+    {"NUL is read like any byte", "a\0b\n"s, {"a\0b\n"s}},
+    {"other controls stay", "\x1b[m\t\x07\x7f\n", {"\x1b[m\t\x07\x7f\n"}},
+    {"1022 bytes and LF in one piece",
+     std::string(1022, 'y') + "\n",
+     {std::string(1022, 'y') + "\n"}},
+    {"1023 bytes then LF alone", std::string(1023, 'y') + "\n", {std::string(1023, 'y'), "\n"}},
+    {"long line in pieces",
+     kLong + "\nz\n",
+     {kLong.substr(0, 1023), kLong.substr(1023) + "\n", "z\n"}},
+    {"CRs do not count against the limit",
+     std::string(1022, 'y') + "\r\r\r\ry\n",
+     {std::string(1023, 'y'), "\n"}},
+    {"3000 bytes without LF",
+     std::string(3000, 'q'),
+     {std::string(1023, 'q'), std::string(1023, 'q'), std::string(954, 'q')}},
+};
+
+TEST(TextStream, PiecesFromMemoryAndFromAFile) {
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.file.data());
+        TextStream* memory = TextStreamFromMemory(data, c.file.size());
+        EXPECT_EQ(Pieces(memory), c.pieces);
+        // The end stays the end.
+        char buffer[kLineBufferSize];
+        EXPECT_EQ(ReadTextLine(memory, buffer), -1);
+        CloseTextStream(memory);
+
+        TempFile file(c.file);
+        TextStream* stream = OpenTextStream(file.path());
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Pieces(stream), c.pieces);
+        EXPECT_EQ(ReadTextLine(stream, buffer), -1);
+        CloseTextStream(stream);
+    }
+}
+
+TEST(TextStream, RewindStartsAgainAlsoAfterCtrlZ) {
+    const std::string bytes =
+        "one\r\ntwo\x1a"
+        "three\n";
+    TempFile file(bytes);
+    TextStream* streams[] = {
+        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        OpenTextStream(file.path()),
+    };
+    for (TextStream* s : streams) {
+        ASSERT_NE(s, nullptr);
+        char buffer[kLineBufferSize];
+        ASSERT_EQ(ReadTextLine(s, buffer), 4);
+        RewindTextStream(s);  // in the middle
+        EXPECT_EQ(Pieces(s), (Lines{"one\n", "two"}));
+        RewindTextStream(s);  // after the Ctrl-Z
+        EXPECT_EQ(Pieces(s), (Lines{"one\n", "two"}));
+        CloseTextStream(s);
+    }
+}
+
+TEST(TextStream, LongFileCrossesTheReadBuffer) {
+    // Lines of varying length with CR-LF ends, well beyond any one read.
+    std::string file;
+    Lines expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+        file += line + "\r\n";
+        expected.push_back(line + "\n");
+    }
+    TempFile temp(file);
+    TextStream* s = OpenTextStream(temp.path());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Pieces(s), expected);
+    CloseTextStream(s);
+}
+
+TEST(TextStream, OpenFailsWithReason) {
+    errno = 0;
+    EXPECT_EQ(OpenTextStream("/nonexistent/vidro/file.esc"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    // A directory opens but cannot be read; it must not pass for an empty file.
+    errno = 0;
+    EXPECT_EQ(OpenTextStream("/tmp"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST(TextStream, InterpreterStopsAtTheNulOfAPiece) {
+    const std::string bytes = "AB\0CD\nEF\n"s;
+    TextStream* s =
+        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    FreshScreen();
+    char buffer[kLineBufferSize];
+    ASSERT_EQ(ReadTextLine(s, buffer), 6);
+    InterpretLine(RecordingWindow(), buffer);
+    EXPECT_EQ(RowBytes(0), "AB");
+    EXPECT_EQ(g_terminal.cursorRow, 0);
+    EXPECT_EQ(g_terminal.cursorCol, 2);
+    ASSERT_EQ(ReadTextLine(s, buffer), 3);
+    InterpretLine(RecordingWindow(), buffer);
+    EXPECT_EQ(RowBytes(0), "ABEF");
+    EXPECT_EQ(g_terminal.cursorRow, 1);
+    CloseTextStream(s);
+}
+
+}  // namespace
