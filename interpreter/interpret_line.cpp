@@ -23,14 +23,27 @@ constexpr std::array<bool, 256> MakeStops() {
 }
 constexpr std::array<bool, 256> kStops = MakeStops();
 
+bool IsStop(char byte) {
+    return kStops[static_cast<uint8_t>(byte)];
+}
+
+// The first stop at or after q, four bytes a step. A byte is looked at only
+// when the one before it is no stop, so nothing behind the NUL is read.
+const char* FindStop(const char* q) {
+    for (;; q += 4) {
+        if (IsStop(q[0])) return q;
+        if (IsStop(q[1])) return q + 1;
+        if (IsStop(q[2])) return q + 2;
+        if (IsStop(q[3])) return q + 3;
+    }
+}
+
 }  // namespace
 
 void InterpretLine(HWND window, const char* line) {
     const char* p = line;
     for (;;) {
-        const char* q = p;
-        while (!kStops[static_cast<uint8_t>(*q)])
-            ++q;
+        const char* q = FindStop(p);
         if (q > p) PutText(window, p, static_cast<int16_t>(q - p));
         TerminalState& t = g_terminal;
         switch (*q) {
