@@ -1,6 +1,7 @@
 #include "screen/lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "screen/font_state.h"
 #include "screen/put_text.h"
@@ -15,10 +16,11 @@ bool OnScreen(int row) {
 
 void CopyRow(int from, int to) {
     // A copy is skipped when either row lies outside the screen.
-    if (!OnScreen(from) || !OnScreen(to)) return;
-    for (int c = 0; c < g_terminal.cols; ++c) {
-        g_screen.cells[to * kScreenCols + c] = g_screen.cells[from * kScreenCols + c];
-    }
+    if (!OnScreen(from) || !OnScreen(to) || g_terminal.cols <= 0) return;
+    // One block move: a scroll copies 24 rows, and cell by cell that was most
+    // of the cost of playing a file that scrolls.
+    std::memmove(&g_screen.cells[to * kScreenCols], &g_screen.cells[from * kScreenCols],
+                 sizeof(Cell) * static_cast<size_t>(g_terminal.cols));
 }
 
 void DrawBlankRow(HWND window, int16_t row) {
