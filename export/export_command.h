@@ -1,0 +1,32 @@
+// vidro --export OUT FILE: renders an animation file to an animated GIF or
+// WebP, or to a PNG of one moment, without a display, with the pixels the
+// window would show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ExportOptions {
+    std::string output;
+    std::string input;
+    int cellWidth = 8;
+    int cellHeight = 16;
+    int64_t tickMicros = 54925;  // the window's default pacing
+    long from = 1;               // first line shown in a frame
+    long to = -1;                // last line played; -1: the end of the file
+    long at = -1;                // PNG: the picture after this line; -1: the last
+    int loop = 0;                // how often the animation plays; 0 for ever
+    bool antialias = true;
+    bool quiet = false;
+};
+
+// True when the command line asks for an export (any word is --export).
+bool IsExportCommand(int argc, char** argv);
+// Parses and runs the export; returns the exit status: 0 written, 1 failed
+// (nothing written), 2 bad usage.
+int RunExportCommand(int argc, char** argv);
+
+// The export itself, for a parsed command line.
+int RunExport(const ExportOptions& options);
+
+extern const char* const kExportHelp;

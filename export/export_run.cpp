@@ -1,0 +1,163 @@
+// The export: the window's own drawing onto a window that is never shown,
+// one frame after every tick of two lines.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "export/export_command.h"
+#include "export/frame_sink.h"
+#include "export/output_file.h"
+#include "export/progress.h"
+#include "interpreter/interpret_line.h"
+#include "platform/qt/qt_platform.h"
+#include "playback/text_stream.h"
+#include "screen/font_state.h"
+#include "screen/repaint.h"
+#include "screen/screen_model.h"
+
+namespace {
+
+// "標準ゴシック" in Shift_JIS, the face the window asks for.
+constexpr char kFaceName[] = "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E";
+
+struct StreamCloser {
+    void operator()(TextStream* stream) const { CloseTextStream(stream); }
+};
+using Stream = std::unique_ptr<TextStream, StreamCloser>;
+
+int Failed(const std::string& message) {
+    std::fprintf(stderr, "vidro: %s\n", message.c_str());
+    return 1;
+}
+
+// The window's start-up, on a surface window: the font for the cell size,
+// the blank screen of the first paint, then the start string.
+HWND StartScreen(const ExportOptions& o) {
+    SetQtAntialiasing(o.antialias);
+    g_cellSize = CellSize{static_cast<int16_t>(o.cellWidth), static_cast<int16_t>(o.cellHeight)};
+    LOGFONT& font = g_fontState.logFont;
+    font = LOGFONT{};
+    font.lfHeight = g_cellSize.height;
+    font.lfWidth = g_cellSize.width;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfPitchAndFamily = FIXED_PITCH;
+    std::memcpy(font.lfFaceName, kFaceName, sizeof kFaceName);
+    g_fontState.font = CreateFontIndirect(&font);
+    HWND window =
+        CreateSurfaceWindow(kScreenCols * o.cellWidth, kScreenRows * o.cellHeight, nullptr);
+    if (window == nullptr) return nullptr;
+    ResetScreen();
+    RepaintScreen(window);
+    InterpretLine(window, kStartString);
+    return window;
+}
+
+// The surface as 32-bit pixels.
+const QImage& Picture(HWND window, QImage& converted) {
+    const QImage& surface = *WindowSurface(window);
+    if (surface.format() == QImage::Format_RGB32 ||
+        surface.format() == QImage::Format_ARGB32_Premultiplied) {
+        return surface;
+    }
+    converted = surface.convertToFormat(QImage::Format_RGB32);
+    return converted;
+}
+
+struct Run {
+    const ExportOptions& o;
+    TextStream* stream;
+    HWND window;
+    OutputFile& out;
+    Progress progress;
+    long line = 0;  // the last line played
+    char buffer[kLineBufferSize];
+};
+
+// Plays the next line; false at the end of the file or the range.
+bool PlayLine(Run& run, long last) {
+    if (last >= 0 && run.line >= last) return false;
+    if (ReadTextLine(run.stream, run.buffer) < 0) return false;
+    InterpretLine(run.window, run.buffer);
+    ++run.line;
+    return true;
+}
+
+bool ExportAnimation(Run& run, ExportFormat format) {
+    const QImage& first = *WindowSurface(run.window);
+    FrameSink sink;
+    if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(), run.o.loop,
+                       run.o.tickMicros)) {
+        return false;
+    }
+    while (run.line < run.o.from - 1 && PlayLine(run, run.o.from - 1)) {
+        if ((run.line & 255) == 0) UpdateProgress(run.progress, TextStreamPosition(run.stream), 0);
+    }
+    QImage converted;
+    bool ok = true;
+    while (ok) {
+        const bool played = PlayLine(run, run.o.to);
+        if (!played) break;
+        const bool more = PlayLine(run, run.o.to);
+        ok = AddTickFrame(sink, Picture(run.window, converted));
+        UpdateProgress(run.progress, TextStreamPosition(run.stream), sink.framesWritten);
+        if (!more) break;
+    }
+    if (ok && sink.ticks == 0) {
+        // Nothing to play: the blank screen for one tick.
+        ok = AddTickFrame(sink, Picture(run.window, converted));
+    }
+    if (!ok) {
+        AbandonFrameSink(sink);
+        return false;
+    }
+    return CloseFrameSink(sink);
+}
+
+bool ExportPicture(Run& run) {
+    while (PlayLine(run, run.o.at)) {
+        if ((run.line & 255) == 0) UpdateProgress(run.progress, TextStreamPosition(run.stream), 0);
+    }
+    QImage converted;
+    return WritePng(run.out, Picture(run.window, converted));
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& o) {
+    ExportFormat format;
+    if (!FormatFromPath(o.output, &format)) {
+        return Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
+    }
+    Stream stream(OpenTextStream(o.input.c_str()));
+    if (!stream) return Failed("cannot open '" + o.input + "': " + std::strerror(errno));
+    struct stat info {};
+    const uint64_t size =
+        ::stat(o.input.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+
+    // The export needs no display: Qt draws into images on its offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vidro";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    UseQtPlatform();
+    HWND window = StartScreen(o);
+    if (window == nullptr) return Failed("cannot create the drawing surface");
+
+    OutputFile out;
+    if (!BeginOutput(out, o.output)) return Failed(out.error);
+    Run run{o, stream.get(), window, out, {}, 0, {}};
+    StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
+    const bool ok = format == ExportFormat::Png ? ExportPicture(run) : ExportAnimation(run, format);
+    EndProgress(run.progress);
+    if (!ok || !CommitOutput(out)) {
+        AbandonOutput(out);
+        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    }
+    return 0;
+}

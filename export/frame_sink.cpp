@@ -1,0 +1,129 @@
+#include "export/frame_sink.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+#include <algorithm>
+#include <cctype>
+
+#include "export/frame_diff.h"
+#include "export/gif_writer.h"
+#include "export/output_file.h"
+#include "export/webp_writer.h"
+
+namespace {
+
+bool WriteFrame(FrameSink& sink, int64_t end) {
+    const int64_t delay = std::max(end - sink.pendingStart, sink.clock.minUnits);
+    bool ok;
+    if (sink.format == ExportFormat::Gif) {
+        // A GIF delay has 16 bits; a longer still picture takes several frames.
+        int64_t left = delay;
+        ok =
+            WriteGifFrame(sink.gif, sink.pending, static_cast<int>(std::min<int64_t>(left, 65535)));
+        for (left -= 65535; ok && left > 0; left -= 65535) {
+            ok = WriteGifFrame(sink.gif, sink.pending,
+                               static_cast<int>(std::max<int64_t>(std::min<int64_t>(left, 65535),
+                                                                  sink.clock.minUnits)));
+        }
+    } else {
+        ok = WriteWebpFrame(sink.webp, sink.pending, sink.pendingStart);
+    }
+    if (ok) ++sink.framesWritten;
+    return ok;
+}
+
+}  // namespace
+
+bool FormatFromPath(const std::string& path, ExportFormat* format) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "gif") {
+        *format = ExportFormat::Gif;
+    } else if (extension == "webp") {
+        *format = ExportFormat::Webp;
+    } else if (extension == "png") {
+        *format = ExportFormat::Png;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int width, int height,
+                   int loop, int64_t tickMicros) {
+    sink = FrameSink{};
+    sink.format = format;
+    if (format == ExportFormat::Gif) {
+        sink.clock = GifClock(tickMicros);
+        sink.gif = OpenGifWriter(out, width, height, loop);
+        if (sink.gif == nullptr) return false;
+    } else {
+        sink.clock = WebpClock(tickMicros);
+        sink.webp = OpenWebpWriter(out, width, height, loop);
+        if (sink.webp == nullptr) return false;
+    }
+    sink.pending = QImage(width, height, QImage::Format_RGB32);
+    return true;
+}
+
+bool AddTickFrame(FrameSink& sink, const QImage& picture) {
+    const int64_t start = BoundaryUnits(sink.clock, sink.ticks++);
+    if (!sink.havePending) {
+        CopyRect(sink.pending, picture, picture.rect());
+        sink.havePending = true;
+        sink.pendingStart = start;
+        return true;
+    }
+    const QRect changed = ChangedRect(sink.pending, picture);
+    if (changed.isEmpty()) return true;
+    if (start - sink.pendingStart >= sink.clock.minUnits) {
+        if (!WriteFrame(sink, start)) return false;
+        sink.pendingStart = start;
+    }
+    CopyRect(sink.pending, picture, changed);
+    return true;
+}
+
+bool CloseFrameSink(FrameSink& sink) {
+    bool ok = !sink.havePending || WriteFrame(sink, BoundaryUnits(sink.clock, sink.ticks));
+    if (sink.gif != nullptr) {
+        ok = CloseGifWriter(sink.gif) && ok;
+    } else if (sink.webp != nullptr) {
+        const int64_t end = std::max(BoundaryUnits(sink.clock, sink.ticks),
+                                     sink.pendingStart + sink.clock.minUnits);
+        if (ok) {
+            ok = CloseWebpWriter(sink.webp, end);
+        } else {
+            AbandonWebpWriter(sink.webp);
+        }
+    }
+    sink.gif = nullptr;
+    sink.webp = nullptr;
+    return ok;
+}
+
+void AbandonFrameSink(FrameSink& sink) {
+    if (sink.gif != nullptr) CloseGifWriter(sink.gif);
+    if (sink.webp != nullptr) AbandonWebpWriter(sink.webp);
+    sink.gif = nullptr;
+    sink.webp = nullptr;
+}
+
+bool WritePng(OutputFile& out, const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) {
+        if (out.error.empty()) {
+            out.error = "cannot write '" + out.path + "': " + writer.errorString().toStdString();
+        }
+        return false;
+    }
+    return WriteOutput(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+}

@@ -1,0 +1,46 @@
+// Turns the picture after every tick into the frames of an animation: a
+// frame lasts until the picture changes, ticks shorter than the format's
+// shortest delay are merged (the newest picture wins), and the delays are
+// rounded with the error carried forward. Holds two frames, however long the
+// animation is.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+#include "export/frame_clock.h"
+
+struct OutputFile;
+struct GifWriter;
+struct WebpWriter;
+
+enum class ExportFormat { Gif, Webp, Png };
+
+// The format named by the extension of path (.gif, .webp, .png, any case).
+bool FormatFromPath(const std::string& path, ExportFormat* format);
+
+struct FrameSink {
+    ExportFormat format = ExportFormat::Gif;
+    FrameClock clock{};
+    GifWriter* gif = nullptr;
+    WebpWriter* webp = nullptr;
+    QImage pending;  // the picture of the frame not yet written
+    bool havePending = false;
+    int64_t pendingStart = 0;  // in the format's units
+    int64_t ticks = 0;
+    long framesWritten = 0;
+};
+
+// Starts an animation (GIF or WebP) of width x height pixels.
+bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int width, int height,
+                   int loop, int64_t tickMicros);
+// The picture after the next tick (32-bit pixels, width x height).
+bool AddTickFrame(FrameSink& sink, const QImage& picture);
+// Writes the last frame, one tick long, and ends the file.
+bool CloseFrameSink(FrameSink& sink);
+// Frees everything without finishing the file.
+void AbandonFrameSink(FrameSink& sink);
+
+// A still picture as PNG.
+bool WritePng(OutputFile& out, const QImage& picture);
