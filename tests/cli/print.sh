@@ -1,0 +1,51 @@
+#!/bin/bash
+# vidro --print: Shift_JIS decoded to UTF-8, one line per row, trailing
+# blanks trimmed, colours as 24-bit SGR when asked for.
+# Run as: bash print.sh <vidro> <source dir>
+set -u
+vidro=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Rows after the given ones are empty lines, 25 lines in all.
+screen() {
+    local r
+    for line in "$@"; do printf '%s\n' "$line"; done
+    for ((r = $#; r < 25; r++)); do echo; done
+}
+
+# Hiragana a, i (double-byte), a space, half-width katakana a (single byte),
+# trailing blanks; then a row that starts with blanks.
+printf '\x82\xa0\x82\xa2 \xb1   \r\n  x  \n' >"$work/sjis.esc"
+screen "あい ｱ" "  x" >"$work/expected"
+"$vidro" --print "$work/sjis.esc" >"$work/out" || fail "--print exited $?"
+diff -u "$work/expected" "$work/out" || fail "--print decodes and trims"
+
+# --after: only the first line.
+screen "あい ｱ" >"$work/expected"
+"$vidro" --print "$work/sjis.esc" --after 1 >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--print --after 1"
+
+# Colour: red R on black, then a blue-background blank that is not trimmed.
+printf '\033[31mR\033[44m \n' >"$work/colour.esc"
+esc=$'\033'
+screen "${esc}[38;2;255;0;0;48;2;0;0;0mR${esc}[38;2;0;0;0;48;2;0;0;255m ${esc}[0m" >"$work/expected"
+"$vidro" --print "$work/colour.esc" --color=always >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--color=always"
+"$vidro" --print "$work/colour.esc" --color always >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--color always"
+
+# Without colour, and in auto mode on a pipe, no escape reaches the output.
+screen "R" >"$work/expected"
+for when in --color=never --color=auto ""; do
+    "$vidro" --print "$work/colour.esc" $when >"$work/out"
+    diff -u "$work/expected" "$work/out" || fail "--print $when"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "print: all passed"

@@ -1,0 +1,67 @@
+#!/bin/bash
+# Exit codes and messages of vidro: 0 success, 2 bad usage with a one-line
+# hint, 1 when the file cannot be read.
+# Run as: bash usage.sh <vidro> <source dir>
+set -u
+vidro=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+printf 'hello\n' >"$work/ok.esc"
+
+# expect CODE ARGS...: the exit code, and for a failure nothing on standard
+# output and exactly one line beginning "vidro: " on standard error.
+expect() {
+    local code=$1
+    shift
+    "$vidro" "$@" >"$work/out" 2>"$work/err" </dev/null
+    local got=$?
+    if [ "$got" -ne "$code" ]; then
+        fail "vidro $* exited $got, not $code: $(cat "$work/err")"
+        return
+    fi
+    if [ "$code" -ne 0 ]; then
+        [ -s "$work/out" ] && fail "vidro $* wrote to standard output"
+        [ "$(wc -l <"$work/err")" -eq 1 ] || fail "vidro $* should write one line: $(cat "$work/err")"
+        grep -q '^vidro: ' "$work/err" || fail "vidro $*: $(cat "$work/err")"
+    fi
+}
+
+expect 2
+expect 2 --dump
+expect 2 --bogus "$work/ok.esc"
+expect 2 --dump "$work/ok.esc" --after x
+expect 2 --dump "$work/ok.esc" --after -1
+expect 2 --trace "$work/ok.esc" --after 1
+expect 2 --print "$work/ok.esc" --color=sometimes
+expect 2 --dump "$work/ok.esc" --trace "$work/ok.esc"
+expect 2 --dump "$work/ok.esc" "$work/ok.esc"
+# The usage hint names --help.
+"$vidro" 2>&1 >/dev/null | grep -q -- '--help' || fail "the usage hint does not point to --help"
+
+expect 1 --dump "$work/missing.esc"
+[ "$(cat "$work/err")" = "vidro: cannot open '$work/missing.esc': No such file or directory" ] ||
+    fail "message for a missing file: $(cat "$work/err")"
+for mode in --trace --print; do expect 1 $mode "$work/missing.esc"; done
+expect 1 --dump "$work"
+[ "$(cat "$work/err")" = "vidro: cannot open '$work': Is a directory" ] ||
+    fail "message for a directory: $(cat "$work/err")"
+
+expect 0 --help
+grep -q '^Usage: vidro' "$work/out" || fail "--help does not show the usage"
+grep -q -- '--dump' "$work/out" || fail "--help does not name --dump"
+expect 0 -h
+expect 0 --version
+grep -Eq '^vidro [0-9]+\.[0-9]+' "$work/out" || fail "--version: $(cat "$work/out")"
+expect 0 --dump "$work/ok.esc"
+expect 0 --trace "$work/ok.esc"
+expect 0 --print "$work/ok.esc"
+[ "$(head -1 "$work/out")" = hello ] || fail "--print of ok.esc: $(head -1 "$work/out")"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "usage: all passed"
