@@ -29,6 +29,23 @@ int lstrlen(const char* text) {
     return n;
 }
 
+namespace {
+// The record filed last and its number; numbers grow, so a stale lParam
+// finds nothing.
+const CREATESTRUCT* g_createStruct = nullptr;
+LPARAM g_createStructNumber = 0;
+}  // namespace
+
+LPARAM CreateStructParam(const CREATESTRUCT* record) {
+    g_createStruct = record;
+    g_createStructNumber = g_createStructNumber == 0x7FFFFFFF ? 1 : g_createStructNumber + 1;
+    return g_createStructNumber;
+}
+
+const CREATESTRUCT* CreateStructFromParam(LPARAM lParam) {
+    return lParam != 0 && lParam == g_createStructNumber ? g_createStruct : nullptr;
+}
+
 // Procedures are called directly; there are no instance thunks to make.
 FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) {
     return procedure;

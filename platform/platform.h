@@ -300,9 +300,18 @@ BOOL GetTextMetrics(HDC context, TEXTMETRIC* metrics);
 WORD RegisterClass(const WNDCLASS* windowClass);
 HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
+// WM_CREATE's lParam names the CREATESTRUCT of the window being created.
+// LPARAM is 32 bits and cannot hold a pointer on a 64-bit system, so the
+// platform files the record with CreateStructParam before sending WM_CREATE,
+// and the window procedure finds it with CreateStructFromParam while the
+// message is handled (nullptr for any other lParam).
+LPARAM CreateStructParam(const CREATESTRUCT* record);
+const CREATESTRUCT* CreateStructFromParam(LPARAM lParam);
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
 void UpdateWindow(HWND window);
+// Captions and message-box texts are UTF-8 (the shell decodes Shift_JIS
+// file names before it shows them).
 void SetWindowText(HWND window, const char* text);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 void GetClientRect(HWND window, RECT* rect);

@@ -1,0 +1,85 @@
+#include "playback/playback.h"
+
+#include "interpreter/interpret_line.h"
+#include "playback/player_state.h"
+#include "playback/text_stream.h"
+#include "screen/repaint.h"
+#include "screen/screen_model.h"
+
+namespace {
+
+// The system menu that start-up appended the commands to; asking with
+// FALSE hands back that same menu every time.
+void SetCommandState(HWND window, UINT id, bool enabled) {
+    EnableMenuItem(GetSystemMenu(window, FALSE), id,
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void Rewind() {
+    if (g_player.file != nullptr) RewindTextStream(g_player.file);
+}
+
+}  // namespace
+
+LRESULT Tick(HWND window) {
+    PostMessage(window, WM_USER, 0, 0);
+    PostMessage(window, WM_USER, 0, 0);
+    return 0;
+}
+
+void PumpLine(HWND window) {
+    if (g_player.paused != 0) return;
+    if (g_player.file == nullptr) return;
+    char line[kLineBufferSize];
+    if (ReadTextLine(g_player.file, line) < 0) {
+        // A read error counts as the end of the file.
+        SetCommandState(window, kRePlayCommand, true);
+        if (g_player.endless != 0) Rewind();
+        return;
+    }
+    InterpretLine(window, line);
+}
+
+LRESULT PausePlayback(HWND window) {
+    g_player.paused = 1;
+    SetCommandState(window, kPauseCommand, false);
+    SetCommandState(window, kContinueCommand, true);
+    return 0;
+}
+
+LRESULT ContinuePlayback(HWND window) {
+    g_player.paused = 0;
+    SetCommandState(window, kContinueCommand, false);
+    SetCommandState(window, kPauseCommand, true);
+    return 0;
+}
+
+// Neither restart touches the paused flag: while paused, the new run waits
+// for "Continue".
+LRESULT RePlay(HWND window) {
+    ClearScreen(window);
+    InterpretLine(window, kStartString);
+    Rewind();
+    g_player.endless = 0;
+    SetCommandState(window, kRePlayCommand, false);
+    SetCommandState(window, kEndresCommand, true);
+    return 0;
+}
+
+LRESULT Endres(HWND window) {
+    InterpretLine(window, kStartString);
+    Rewind();
+    g_player.endless = 1;
+    SetCommandState(window, kRePlayCommand, true);
+    SetCommandState(window, kEndresCommand, false);
+    return 0;
+}
+
+void RestartAfterFileChange(HWND window) {
+    ClearScreen(window);
+    ResetScreen();
+    SetCommandState(window, kContinueCommand, false);
+    SetCommandState(window, kPauseCommand, true);
+    SetCommandState(window, kRePlayCommand, false);
+    SetCommandState(window, kEndresCommand, true);
+}

@@ -1,0 +1,31 @@
+// Playback control: the timer tick that asks for lines, the line pump that
+// reads and plays one line per request, and the playback commands with the
+// enabled or grayed state of their menu items.
+#pragma once
+
+#include "platform/platform.h"
+
+// The seven commands of the system menu, by command id.
+inline constexpr UINT kFontChangeCommand = 1;
+inline constexpr UINT kPauseCommand = 2;
+inline constexpr UINT kContinueCommand = 3;
+inline constexpr UINT kRePlayCommand = 4;
+inline constexpr UINT kEndresCommand = 5;
+inline constexpr UINT kFileChangeCommand = 6;
+inline constexpr UINT kAboutCommand = 7;
+
+// WM_TIMER: posts two line requests (WM_USER, 0, 0) to window; returns 0.
+LRESULT Tick(HWND window);
+// WM_USER: unless paused or no file is open, reads one line and interprets
+// it; at the end of the file enables "RePlay" and, in endless repeat, rewinds.
+void PumpLine(HWND window);
+
+// The playback commands; each returns 0 for the window procedure.
+LRESULT PausePlayback(HWND window);
+LRESULT ContinuePlayback(HWND window);
+LRESULT RePlay(HWND window);
+LRESULT Endres(HWND window);
+// What "File Change" does to the screen and the playback state once the new
+// file is open (or has failed to open): clear, reset, and the menu states of
+// a fresh start.
+void RestartAfterFileChange(HWND window);

@@ -1,0 +1,14 @@
+// The application shell's process-wide record, filled during start-up and
+// kept until exit.
+#pragma once
+
+#include "platform/platform.h"
+
+struct ShellState {
+    HINSTANCE instance;      // stored when the main window is created
+    FARPROC aboutProc;       // the About box procedure, made once at window creation
+    HMENU systemMenu;        // the system menu with the player's commands appended
+    HBRUSH backgroundBrush;  // the class brush (black); none if another instance registered it
+};
+
+extern ShellState g_shell;

@@ -1,0 +1,134 @@
+#include "shell/win_main.h"
+
+#include "interpreter/interpret_line.h"
+#include "playback/playback.h"
+#include "playback/player_state.h"
+#include "playback/text_stream.h"
+#include "resources/resources.h"
+#include "screen/font_state.h"
+#include "screen/screen_model.h"
+#include "shell/file_selection.h"
+#include "shell/font.h"
+#include "shell/shell_state.h"
+#include "shell/window_procedure.h"
+
+namespace {
+
+constexpr char kClassName[] = "VIDRO";
+
+struct MenuEntry {
+    UINT flags;
+    UINT id;
+    const char* text;
+};
+
+// Behind the items the system puts in the menu, in this order.
+constexpr MenuEntry kCommands[] = {
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kFontChangeCommand, "Font Change"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kPauseCommand, "Pause"},
+    {MF_STRING, kContinueCommand, "Continue"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kRePlayCommand, "RePlay"},
+    {MF_STRING, kEndresCommand, "Endres"},
+    {MF_STRING, kFileChangeCommand, "File Change"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, kAboutCommand, "About..."},
+};
+
+void RegisterWindowClass(HINSTANCE instance) {
+    g_shell.backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
+    WNDCLASS windowClass{};
+    // The whole window is redrawn after every size change.
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = WNDPROC;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIcon(instance, "ICON_1");
+    windowClass.hCursor = LoadCursor(nullptr, "IDC_ARROW");
+    windowClass.hbrBackground = g_shell.backgroundBrush;
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = kClassName;
+    // A failed registration shows up as a window that cannot be created.
+    RegisterClass(&windowClass);
+}
+
+void AppendCommands(HWND window) {
+    g_shell.systemMenu = GetSystemMenu(window, FALSE);
+    for (const MenuEntry& entry : kCommands) {
+        AppendMenu(g_shell.systemMenu, entry.flags, entry.id, entry.text);
+    }
+    EnableMenuItem(g_shell.systemMenu, kContinueCommand, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(g_shell.systemMenu, kRePlayCommand, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(g_shell.systemMenu, kEndresCommand, MF_BYCOMMAND | MF_ENABLED);
+}
+
+void ShutDown(bool ownBrush) {
+    if (g_player.file != nullptr) {
+        CloseTextStream(g_player.file);
+        g_player.file = nullptr;
+    }
+    if (g_fontState.font != nullptr) {
+        DeleteObject(g_fontState.font);
+        g_fontState.font = nullptr;
+    }
+    if (ownBrush && g_shell.backgroundBrush != nullptr) {
+        DeleteObject(g_shell.backgroundBrush);
+        g_shell.backgroundBrush = nullptr;
+    }
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int) {
+    RegisterResources();
+    InitFont();
+    const bool ownBrush = previousInstance == nullptr;
+    if (ownBrush) RegisterWindowClass(instance);
+
+    // 81 cell widths by 25 cell heights, outer size: the frame and caption
+    // come out of it.
+    HWND window = CreateWindow(kClassName, "VIDRO", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 81 * g_cellSize.width, 25 * g_cellSize.height,
+                               nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        MessageBeep(MB_ICONHAND);
+        MessageBox(nullptr, "Can't create window", "VIDRO", MB_ICONHAND | MB_OK);
+        ShutDown(ownBrush);
+        return 1;
+    }
+
+    if (lstrlen(commandLine) != 0) {
+        FileFromCommandLine(commandLine);
+    } else {
+        ChooseFile(window);
+    }
+    if (!OpenChosenFile(window)) {
+        // The window has never been shown and no timer exists.
+        DestroyWindow(window);
+        ShutDown(ownBrush);
+        return 0;
+    }
+
+    ResetScreen();
+    AppendCommands(window);
+    // Always the normal state, whatever the system asked for.
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    InterpretLine(window, kStartString);
+    g_fontState.skipNextResize = 0;
+    SetTimer(window, 0, 10, nullptr);
+
+    MSG message{};
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+
+    KillTimer(window, 0);
+    ShutDown(ownBrush);
+    // Every quit request posts 0.
+    return message.wParam;
+}

@@ -1,0 +1,85 @@
+#include "shell/window_procedure.h"
+
+#include "playback/playback.h"
+#include "screen/repaint.h"
+#include "shell/about_box.h"
+#include "shell/file_selection.h"
+#include "shell/font.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+void RunCommand(HWND window, WPARAM command) {
+    switch (command) {
+        case kFontChangeCommand:
+            ChangeFont(window);
+            break;
+        case kPauseCommand:
+            PausePlayback(window);
+            break;
+        case kContinueCommand:
+            ContinuePlayback(window);
+            break;
+        case kRePlayCommand:
+            RePlay(window);
+            break;
+        case kEndresCommand:
+            Endres(window);
+            break;
+        case kFileChangeCommand:
+            ChangeFile(window);
+            // Also when the change failed and the program is about to end.
+            RestartAfterFileChange(window);
+            break;
+        case kAboutCommand:
+            DialogBox(g_shell.instance, "AboutBox", window, g_shell.aboutProc);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: {
+            if (const CREATESTRUCT* create = CreateStructFromParam(lParam)) {
+                g_shell.instance = create->hInstance;
+            }
+            g_shell.aboutProc = MakeProcInstance(AboutDlgProc, g_shell.instance);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            ResizeFont(window, wParam, LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_PAINT: {
+            RECT update;
+            if (GetUpdateRect(window, &update, FALSE)) {
+                PAINTSTRUCT paint;
+                BeginPaint(window, &paint);
+                RepaintScreen(window);
+                EndPaint(window, &paint);
+            }
+            return DefWindowProc(window, message, wParam, lParam);
+        }
+        case WM_SYSCOMMAND:
+            // Commands 1 to 7 are the player's; the system's own (SC_CLOSE
+            // and the like) go on to DefWindowProc.
+            if (static_cast<WORD>(wParam - 1) <= 6) {
+                RunCommand(window, wParam);
+                return 0;
+            }
+            return DefWindowProc(window, message, wParam, lParam);
+        case WM_TIMER:
+            return Tick(window);
+        case WM_USER:
+            PumpLine(window);
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
+    }
+}
