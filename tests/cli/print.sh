@@ -44,6 +44,12 @@ for when in --color=never --color=auto ""; do
     diff -u "$work/expected" "$work/out" || fail "--print $when"
 done
 
+# In auto mode on a terminal the colours come (script gives vidro a pty).
+if command -v script >/dev/null; then
+    script -qec "'$vidro' --print '$work/colour.esc'" /dev/null </dev/null >"$work/out"
+    grep -qF "${esc}[38;2;255;0;0;48;2;0;0;0mR" "$work/out" || fail "--print on a terminal has no colour"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1
