@@ -1,0 +1,238 @@
+// Dialogs: boxes built from the registered dialog templates, message boxes,
+// the beep and the open-file dialog. Each runs Qt's modal loop, inside which
+// the message pump goes on dispatching posted messages and ticks.
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringDecoder>
+
+#include "platform/dialog_template.h"
+#include "platform/qt/qt_internal.h"
+#include "platform/qt/qt_platform.h"
+
+namespace {
+
+QString DecodeText(const char* text) {
+    if (text == nullptr) return {};
+    const QByteArray bytes(text);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    return utf8.hasError() ? DecodeShiftJis(bytes) : decoded;
+}
+
+QWidget* OwnerWidget(HWND owner) {
+    QtWindow* window = ToWindow(owner);
+    return IsLiveWindow(window) ? window->widget.data() : nullptr;
+}
+
+// A box from a template: no caption and no system menu, closed only by
+// EndDialog. Enter sends IDOK and Esc IDCANCEL to the dialog procedure,
+// which decides.
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(QtWindow* record, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), record_(record) {}
+
+    void Command(int id) {
+        if (record_->dialogProcedure != nullptr) {
+            record_->dialogProcedure(ToHandle(record_), WM_COMMAND, static_cast<WPARAM>(id), 0);
+        }
+    }
+
+    void reject() override { Command(IDCANCEL); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            Command(IDOK);
+            return;
+        }
+        QDialog::keyPressEvent(event);  // Esc comes back as reject()
+    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+private:
+    QtWindow* record_;
+};
+
+QPixmap IconPixmap(const char* name) {
+    HICON icon = LoadIcon(nullptr, name);
+    return icon != nullptr ? QPixmap::fromImage(static_cast<QtIcon*>(ToObject(icon))->image)
+                           : QPixmap();
+}
+
+int QtDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC procedure) {
+    const DialogTemplate* t = FindDialogTemplate(templateName);
+    if (t == nullptr) return -1;
+    QtWindow* record = NewDialogWindow();
+    record->dialogProcedure = procedure;
+
+    QWidget* parent = OwnerWidget(owner);
+    TemplateDialog dialog(record, parent);
+    record->dialog = &dialog;
+    QFont font = QApplication::font();
+    if (t->fontPoints > 0) font.setPointSize(t->fontPoints);
+    dialog.setFont(font);
+    // Dialog units: a quarter of the average character width, an eighth of the line height.
+    const QFontMetrics fm(font);
+    const int baseX = std::max(1, fm.averageCharWidth());
+    const int baseY = std::max(1, fm.height());
+    auto dx = [baseX](int units) { return units * baseX / 4; };
+    auto dy = [baseY](int units) { return units * baseY / 8; };
+    dialog.setFixedSize(dx(t->width), dy(t->height));
+
+    QWidget* firstTabStop = nullptr;
+    for (const DialogControl& c : t->controls) {
+        const QRect geometry(dx(c.x), dy(c.y), dx(c.width), dy(c.height));
+        const QString className = QString::fromLatin1(c.className).toLower();
+        if (className == QLatin1String("button")) {
+            auto* button = new QPushButton(DecodeText(c.text), &dialog);
+            button->setGeometry(geometry);
+            button->setAutoDefault(false);
+            const int id = c.id;
+            QObject::connect(button, &QPushButton::clicked, [&dialog, id] { dialog.Command(id); });
+            if ((c.style & WS_TABSTOP) && firstTabStop == nullptr) firstTabStop = button;
+        } else if ((c.style & 0x0F) == SS_ICON) {
+            auto* label = new QLabel(&dialog);
+            label->setPixmap(IconPixmap(c.text));
+            label->setGeometry(geometry.x(), geometry.y(), 32, 32);  // an icon keeps its own size
+        } else {
+            auto* label = new QLabel(DecodeText(c.text), &dialog);
+            label->setGeometry(geometry);
+            label->setAlignment(((c.style & 0x0F) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignTop);
+        }
+    }
+    if (parent != nullptr) {
+        dialog.move(parent->mapToGlobal(QPoint(dx(t->x), dy(t->y))));
+    }
+
+    int result = 0;
+    const BOOL focusDefault =
+        procedure != nullptr ? procedure(ToHandle(record), WM_INITDIALOG, 0, 0) : TRUE;
+    if (focusDefault && firstTabStop != nullptr) firstTabStop->setFocus();
+    if (!record->dialogEnded) {
+        record->dialogResult = dialog.exec();
+    }
+    result = record->dialogResult;
+    record->destroyed = true;
+    record->dialog = nullptr;
+    return result;
+}
+
+void QtEndDialog(HWND handle, int result) {
+    QtWindow* record = ToWindow(handle);
+    if (!IsLiveWindow(record)) return;
+    record->dialogEnded = true;
+    record->dialogResult = result;
+    if (record->dialog) record->dialog->done(result);
+}
+
+int QtMessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    QMessageBox box(OwnerWidget(owner));
+    switch (style & 0xF0) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 0x20:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case 0x30:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case 0x40:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    box.setWindowTitle(DecodeText(caption));
+    box.setText(DecodeText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+void QtMessageBeep(UINT) {
+    QApplication::beep();
+}
+
+// "*.ESC" matches .esc and .Esc too: names on Linux keep their case.
+QString CaseBlindPattern(const QString& pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper()) {
+            out += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QStringList NameFilters(const char* filter) {
+    QStringList filters;
+    if (filter == nullptr) return filters;
+    const char* p = filter;
+    while (*p != '\0') {
+        const QString label = DecodeText(p);
+        p += qstrlen(p) + 1;
+        if (*p == '\0') break;
+        const QString patterns = QString::fromLocal8Bit(p);
+        p += qstrlen(p) + 1;
+        QStringList globs;
+        for (const QString& one : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            globs << CaseBlindPattern(one.trimmed());
+        filters << label + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+BOOL QtGetOpenFileName(OPENFILENAME* record) {
+    if (record == nullptr) return FALSE;
+    QFileDialog dialog(OwnerWidget(record->hwndOwner), DecodeText(record->lpstrTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = NameFilters(record->lpstrFilter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index =
+            record->nFilterIndex >= 1 && record->nFilterIndex <= static_cast<DWORD>(filters.size())
+                ? static_cast<int>(record->nFilterIndex) - 1
+                : 0;
+        dialog.selectNameFilter(filters.at(index));
+    }
+    if (record->lpstrInitialDir != nullptr && *record->lpstrInitialDir != '\0')
+        dialog.setDirectory(QFile::decodeName(record->lpstrInitialDir));
+    if (record->lpstrFile != nullptr && !record->lpstrFile->empty()) {
+        const QFileInfo current(QFile::decodeName(QByteArray::fromStdString(*record->lpstrFile)));
+        dialog.setDirectory(current.absolutePath());
+        dialog.selectFile(current.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
+    const QString chosen = dialog.selectedFiles().first();
+    if (record->lpstrFile != nullptr) *record->lpstrFile = QFile::encodeName(chosen).toStdString();
+    if (record->lpstrFileTitle != nullptr)
+        *record->lpstrFileTitle = QFile::encodeName(QFileInfo(chosen).fileName()).toStdString();
+    const int chosenFilter = filters.indexOf(dialog.selectedNameFilter());
+    if (chosenFilter >= 0) record->nFilterIndex = static_cast<DWORD>(chosenFilter + 1);
+    return TRUE;
+}
+
+}  // namespace
+
+void FillDialogTable(PlatformBackend& b) {
+    b.dialogBox = QtDialogBox;
+    b.endDialog = QtEndDialog;
+    b.messageBox = QtMessageBox;
+    b.messageBeep = QtMessageBeep;
+    b.getOpenFileName = QtGetOpenFileName;
+    b.chooseFont = ChooseQtFont;
+}

@@ -1,0 +1,466 @@
+// Window classes and windows: the widget that shows a window's surface, the
+// outer-size metrics, creation, size notifications, showing, positioning,
+// closing and the default window procedure.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QWindow>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dialog_template.h"
+#include "platform/qt/qt_internal.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/surface_widget.h"
+
+namespace {
+
+// The frame and caption that the outer sizes allow for. Fixed, so that the
+// program's cell-size arithmetic gives the same figures on every desktop;
+// the real decorations are the window system's.
+constexpr int kFrame = 4;
+constexpr int kCaption = 20;
+
+std::vector<QtWindowClass> g_classes;
+std::vector<std::unique_ptr<QtWindow>> g_windows;  // kept until exit: handles stay checkable
+
+const QtWindowClass* FindClass(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const QtWindowClass& c : g_classes) {
+        if (QString::fromLatin1(c.name.c_str())
+                .compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QSize ClientForOuter(int width, int height) {
+    return QSize(std::max(0, width - 2 * kFrame), std::max(0, height - 2 * kFrame - kCaption));
+}
+
+// Captions and message texts: UTF-8 when the bytes are valid UTF-8, else code page 932.
+QString DecodeName(const char* text) {
+    if (text == nullptr) return {};
+    const QByteArray bytes(text);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    if (!utf8.hasError()) return decoded;
+    return DecodeShiftJis(bytes);
+}
+
+WORD QtRegisterClass(const WNDCLASS* windowClass) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
+    if (FindClass(windowClass->lpszClassName) != nullptr) return 0;
+    g_classes.push_back(QtWindowClass{windowClass->lpszClassName, windowClass->style,
+                                      windowClass->lpfnWndProc, windowClass->hbrBackground,
+                                      windowClass->hIcon});
+    return static_cast<WORD>(g_classes.size());
+}
+
+QtWindow* NewWindow() {
+    g_windows.push_back(std::make_unique<QtWindow>());
+    return g_windows.back().get();
+}
+
+HWND QtCreateWindow(const char* className, const char* caption, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* createParams) {
+    const QtWindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return nullptr;
+    QtWindow* window = NewWindow();
+    window->procedure = windowClass->procedure;
+    window->classStyle = windowClass->style;
+    if (windowClass->background != nullptr &&
+        ToObject(windowClass->background)->kind == QtObject::kBrush) {
+        window->background = static_cast<QtBrush*>(ToObject(windowClass->background))->colour;
+    }
+    window->systemMenu.owner = window;
+    if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
+        width = 648;
+        height = 428;
+    }
+    const QSize client = ClientForOuter(width, height);
+
+    auto* widget = new SurfaceWidget(window);
+    window->widget = widget;
+    widget->setWindowTitle(DecodeName(caption));
+    if (windowClass->icon != nullptr && ToObject(windowClass->icon)->kind == QtObject::kIcon) {
+        widget->setWindowIcon(
+            QPixmap::fromImage(static_cast<QtIcon*>(ToObject(windowClass->icon))->image));
+    }
+    widget->resize(client);
+    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) widget->move(x, y);
+    ResizeSurface(window, client, widget->devicePixelRatioF());
+
+    CREATESTRUCT create{
+        createParams, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+        caption,      className};
+    if (window->procedure != nullptr &&
+        window->procedure(ToHandle(window), WM_CREATE, 0,
+                          static_cast<LPARAM>(reinterpret_cast<intptr_t>(&create))) == -1) {
+        DestroyWindow(ToHandle(window));
+        return nullptr;
+    }
+    SendSizeNotification(window);
+    if (style & WS_VISIBLE) widget->show();
+    return ToHandle(window);
+}
+
+BOOL QtDestroyWindow(HWND handle) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window)) return FALSE;
+    if (window->procedure != nullptr) window->procedure(handle, WM_DESTROY, 0, 0);
+    window->destroyed = true;
+    ForgetWindowMessages(window);
+    if (window->widget) {
+        window->widget->hide();
+        window->widget->deleteLater();
+    }
+    window->surface = QImage();
+    return TRUE;
+}
+
+BOOL QtShowWindow(HWND handle, int command) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window) || !window->widget) return FALSE;
+    SurfaceWidget* widget = window->widget;
+    const BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
+    switch (command) {
+        case SW_HIDE:
+            widget->hide();
+            break;
+        case SW_SHOWNORMAL:
+            if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+                widget->showNormal();
+            } else {
+                widget->show();
+            }
+            // A size set while the window was minimised or maximised.
+            if (window->normalClient.isValid() && window->normalClient != window->client) {
+                widget->resize(window->normalClient);
+                ResizeSurface(window, window->normalClient, widget->devicePixelRatioF());
+                SendSizeNotification(window);
+            }
+            break;
+        case SW_SHOWMINIMIZED:
+            widget->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            widget->showMaximized();
+            break;
+        default:
+            widget->show();
+            break;
+    }
+    return wasVisible;
+}
+
+void QtUpdateWindow(HWND handle) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window) || window->update.isEmpty() || window->procedure == nullptr) return;
+    window->procedure(handle, WM_PAINT, 0, 0);
+}
+
+void QtSetWindowText(HWND handle, const char* text) {
+    QtWindow* window = ToWindow(handle);
+    if (IsLiveWindow(window) && window->widget) window->widget->setWindowTitle(DecodeName(text));
+}
+
+BOOL QtSetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT flags) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window) || !window->widget) return FALSE;
+    SurfaceWidget* widget = window->widget;
+    if (!(flags & SWP_NOMOVE)) widget->move(x, y);
+    if (!(flags & SWP_NOSIZE)) {
+        const QSize client = ClientForOuter(width, height);
+        window->normalClient = client;
+        if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            widget->resize(client);
+            // The notification comes at once, as the program expects; the
+            // window system's own resize event then finds nothing changed.
+            ResizeSurface(window, client, widget->devicePixelRatioF());
+            SendSizeNotification(window);
+        }
+    }
+    return TRUE;
+}
+
+void QtGetClientRect(HWND handle, RECT* rect) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window)) {
+        SetRect(rect, 0, 0, 0, 0);
+        return;
+    }
+    SetRect(rect, 0, 0, window->client.width(), window->client.height());
+}
+
+int QtGetSystemMetrics(int index) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    switch (index) {
+        case SM_CXSCREEN:
+            return available.width();
+        case SM_CYSCREEN:
+            return available.height();
+        case SM_CXFRAME:
+        case SM_CYFRAME:
+            return kFrame;
+        case SM_CYCAPTION:
+            return kCaption;
+        default:
+            return 0;
+    }
+}
+
+LRESULT QtDefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window)) return 0;
+    switch (message) {
+        case WM_CLOSE:
+            DestroyWindow(handle);
+            return 0;
+        case WM_SYSCOMMAND:
+            return SystemCommand(window, wParam);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(handle, &paint);
+            EndPaint(handle, &paint);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// Icons live as long as the program, like resources; one record per name.
+HICON QtLoadIcon(HINSTANCE, const char* name) {
+    static std::unordered_map<std::string, QtIcon*> loaded;
+    const std::string key =
+        QString::fromLatin1(name != nullptr ? name : "").toUpper().toStdString();
+    QtIcon*& icon = loaded[key];
+    if (icon != nullptr) return ToHandle(icon);
+    icon = new QtIcon;
+    icon->stock = true;
+    icon->image = QImage(32, 32, QImage::Format_ARGB32);
+    icon->image.fill(Qt::transparent);
+    if (const IconImage* image = name != nullptr ? FindIcon(name) : nullptr) {
+        for (int y = 0; y < 32; ++y) {
+            const char* row = image->rows[y];
+            for (int x = 0; x < 32 && row != nullptr && row[x] != '\0'; ++x) {
+                const char c = row[x];
+                int index = -1;
+                if (c >= '0' && c <= '9') index = c - '0';
+                if (c >= 'A' && c <= 'F') index = c - 'A' + 10;
+                if (index >= 0) icon->image.setPixel(x, y, 0xFF000000u | image->palette[index]);
+            }
+        }
+    }
+    return ToHandle(icon);
+}
+
+HCURSOR QtLoadCursor(HINSTANCE, const char*) {
+    static QtObject* arrow = [] {
+        auto* o = new QtObject(QtObject::kCursor);
+        o->stock = true;
+        return o;
+    }();
+    return ToHandle(arrow);
+}
+
+}  // namespace
+
+bool IsLiveWindow(QtWindow* window) {
+    if (window == nullptr) return false;
+    for (const auto& w : g_windows) {
+        if (w.get() == window) return !w->destroyed;
+    }
+    return false;
+}
+
+QtWindow* NewDialogWindow() {
+    return NewWindow();
+}
+
+void SendSizeNotification(QtWindow* window) {
+    if (window->procedure == nullptr) return;
+    int kind = SIZE_RESTORED;
+    QSize size = window->client;
+    if (window->widget) {
+        const Qt::WindowStates state = window->widget->windowState();
+        if (state & Qt::WindowMinimized) {
+            kind = SIZE_MINIMIZED;
+            size = QSize(0, 0);
+        } else if (state & Qt::WindowMaximized) {
+            kind = SIZE_MAXIMIZED;
+        }
+    }
+    if (kind == window->lastSizeKind && size == window->lastSize) return;
+    window->lastSizeKind = kind;
+    window->lastSize = size;
+    window->procedure(
+        ToHandle(window), WM_SIZE, static_cast<WPARAM>(kind),
+        MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+}
+
+void ResizeSurface(QtWindow* window, QSize client, qreal dpr) {
+    const QImage& old = window->surface;
+    const bool sameDpr = !old.isNull() && old.devicePixelRatio() == dpr;
+    if (sameDpr && client == window->client) return;
+    const QSize physical(static_cast<int>(std::ceil(client.width() * dpr)),
+                         static_cast<int>(std::ceil(client.height() * dpr)));
+    QImage surface(physical, QImage::Format_RGB32);
+    surface.fill(0xFF000000u | static_cast<uint32_t>(GetRValue(window->background)) << 16 |
+                 static_cast<uint32_t>(GetGValue(window->background)) << 8 |
+                 GetBValue(window->background));
+    if (sameDpr) {
+        const int w = std::min(old.width(), surface.width());
+        const int h = std::min(old.height(), surface.height());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(surface.scanLine(y), old.constScanLine(y), static_cast<size_t>(w) * 4);
+    }
+    surface.setDevicePixelRatio(dpr);
+    const QSize previous = window->client;
+    window->surface = std::move(surface);
+    window->client = client;
+    const QRect all(QPoint(0, 0), client);
+    if (!sameDpr || (window->classStyle & (CS_HREDRAW | CS_VREDRAW))) {
+        InvalidateWindow(window, all);
+    } else {
+        InvalidateWindow(window, QRegion(all) - QRegion(QRect(QPoint(0, 0), previous)));
+    }
+    if (window->widget) window->widget->update();
+}
+
+HWND CreateSurfaceWindow(int clientWidth, int clientHeight, WNDPROC_T procedure) {
+    QtWindow* window = NewWindow();
+    window->procedure = procedure;
+    window->systemMenu.owner = window;
+    ResizeSurface(window, QSize(std::max(0, clientWidth), std::max(0, clientHeight)), 1.0);
+    return ToHandle(window);
+}
+
+QWidget* WindowWidget(HWND handle) {
+    QtWindow* window = ToWindow(handle);
+    return IsLiveWindow(window) ? window->widget.data() : nullptr;
+}
+
+void FillWindowTable(PlatformBackend& b) {
+    b.registerClass = QtRegisterClass;
+    b.createWindow = QtCreateWindow;
+    b.destroyWindow = QtDestroyWindow;
+    b.showWindow = QtShowWindow;
+    b.updateWindow = QtUpdateWindow;
+    b.setWindowText = QtSetWindowText;
+    b.setWindowPos = QtSetWindowPos;
+    b.getClientRect = QtGetClientRect;
+    b.getSystemMetrics = QtGetSystemMetrics;
+    b.defWindowProc = QtDefWindowProc;
+    b.loadIcon = QtLoadIcon;
+    b.loadCursor = QtLoadCursor;
+}
+
+// SurfaceWidget
+
+SurfaceWidget::SurfaceWidget(QtWindow* window) : window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(1, 1);
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent*) {
+    if (window_->surface.devicePixelRatio() != devicePixelRatioF()) {
+        // Moved to a screen of another pixel ratio: redraw crisply there.
+        ResizeSurface(window_, window_->client, devicePixelRatioF());
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), window_->surface);
+}
+
+void SurfaceWidget::resizeEvent(QResizeEvent*) {
+    if (window_->destroyed) return;
+    ResizeSurface(window_, size(), devicePixelRatioF());
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        window_->normalClient = size();
+    SendSizeNotification(window_);
+}
+
+void SurfaceWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && !window_->destroyed) {
+        SendSizeNotification(window_);
+    }
+    QWidget::changeEvent(event);
+}
+
+void SurfaceWidget::closeEvent(QCloseEvent* event) {
+    // The window procedure decides; DefWindowProc destroys the window.
+    event->ignore();
+    if (!window_->destroyed) SendMessage(ToHandle(window_), WM_CLOSE, 0, 0);
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        PopupSystemMenu(window_, event->globalPosition().toPoint());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (alt && event->key() == Qt::Key_Space) {
+        PopupSystemMenu(window_, mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    const HWND handle = ToHandle(window_);
+    const LPARAM lParam = alt ? (1 << 29) : 0;
+    const int key = event->key();
+    WPARAM virtualKey = 0;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        virtualKey = static_cast<WPARAM>(key);  // the same codes as the virtual keys
+    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        virtualKey = static_cast<WPARAM>(VK_F1 + (key - Qt::Key_F1));
+    } else {
+        switch (key) {
+            case Qt::Key_Escape:
+                virtualKey = VK_ESCAPE;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                virtualKey = VK_RETURN;
+                break;
+            case Qt::Key_Space:
+                virtualKey = VK_SPACE;
+                break;
+            case Qt::Key_Left:
+                virtualKey = VK_LEFT;
+                break;
+            case Qt::Key_Up:
+                virtualKey = VK_UP;
+                break;
+            case Qt::Key_Right:
+                virtualKey = VK_RIGHT;
+                break;
+            case Qt::Key_Down:
+                virtualKey = VK_DOWN;
+                break;
+            case Qt::Key_Plus:
+                virtualKey = VK_ADD;
+                break;
+            case Qt::Key_Minus:
+                virtualKey = VK_SUBTRACT;
+                break;
+            default:
+                break;
+        }
+    }
+    if (virtualKey != 0) PostMessage(handle, WM_KEYDOWN, virtualKey, lParam);
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x7F) {
+        PostMessage(handle, WM_CHAR, static_cast<WPARAM>(text.at(0).unicode()), lParam);
+    }
+}
