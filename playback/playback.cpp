@@ -8,18 +8,31 @@
 
 namespace {
 
-// The system menu that start-up appended the commands to; asking with
-// FALSE hands back that same menu every time.
-void SetCommandState(HWND window, UINT id, bool enabled) {
-    EnableMenuItem(GetSystemMenu(window, FALSE), id,
-                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
+// Indexed by command id; 0 is no command.
+bool g_commandEnabled[kAboutCommand + 1] = {false, true, true, true, true, true, true, true};
 
 void Rewind() {
     if (g_player.file != nullptr) RewindTextStream(g_player.file);
 }
 
 }  // namespace
+
+// The system menu that start-up appended the commands to; asking with
+// FALSE hands back that same menu every time.
+void SetCommandState(HWND window, UINT id, bool enabled) {
+    if (id >= 1 && id <= kAboutCommand) g_commandEnabled[id] = enabled;
+    EnableMenuItem(GetSystemMenu(window, FALSE), id,
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool CommandEnabled(UINT id) {
+    return id >= 1 && id <= kAboutCommand && g_commandEnabled[id];
+}
+
+void AllCommandsEnabled() {
+    for (UINT id = 1; id <= kAboutCommand; ++id)
+        g_commandEnabled[id] = true;
+}
 
 LRESULT Tick(HWND window) {
     PostMessage(window, WM_USER, 0, 0);

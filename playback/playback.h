@@ -14,6 +14,14 @@ inline constexpr UINT kEndresCommand = 5;
 inline constexpr UINT kFileChangeCommand = 6;
 inline constexpr UINT kAboutCommand = 7;
 
+// Enables or grays command id in the window's system menu, and keeps the
+// state for CommandEnabled.
+void SetCommandState(HWND window, UINT id, bool enabled);
+// Whether command id can be chosen now (a grayed command cannot).
+bool CommandEnabled(UINT id);
+// Every command enabled, as they are when appended to the menu.
+void AllCommandsEnabled();
+
 // WM_TIMER: posts two line requests (WM_USER, 0, 0) to window; returns 0.
 LRESULT Tick(HWND window);
 // WM_USER: unless paused or no file is open, reads one line and interprets

@@ -60,9 +60,10 @@ void AppendCommands(HWND window) {
     for (const MenuEntry& entry : kCommands) {
         AppendMenu(g_shell.systemMenu, entry.flags, entry.id, entry.text);
     }
-    EnableMenuItem(g_shell.systemMenu, kContinueCommand, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(g_shell.systemMenu, kRePlayCommand, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(g_shell.systemMenu, kEndresCommand, MF_BYCOMMAND | MF_ENABLED);
+    AllCommandsEnabled();
+    SetCommandState(window, kContinueCommand, false);
+    SetCommandState(window, kRePlayCommand, false);
+    SetCommandState(window, kEndresCommand, true);
 }
 
 void ShutDown(bool ownBrush) {

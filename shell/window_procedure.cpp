@@ -6,6 +6,7 @@
 #include "shell/file_selection.h"
 #include "shell/font.h"
 #include "shell/shell_state.h"
+#include "shell/shortcuts.h"
 
 namespace {
 
@@ -79,6 +80,14 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_USER:
             PumpLine(window);
             return 0;
+        case WM_KEYDOWN: {
+            // Keys beyond the menu: a grayed command cannot be chosen by its
+            // key either; other keys go on to DefWindowProc.
+            const UINT command = ShortcutCommand(wParam, lParam);
+            if (command == 0) return DefWindowProc(window, message, wParam, lParam);
+            if (CommandEnabled(command)) RunCommand(window, command);
+            return 0;
+        }
         default:
             return DefWindowProc(window, message, wParam, lParam);
     }

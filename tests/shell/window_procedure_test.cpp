@@ -34,6 +34,9 @@ protected:
         ResetScreen();
         g_player.file =
             TextStreamFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        // The menu states of a fresh start.
+        AllCommandsEnabled();
+        RestartAfterFileChange(window);
         Recording().calls.clear();
     }
     void TearDown() override {
@@ -107,6 +110,24 @@ TEST_F(WindowProcedure, CommandsReachTheirHandlers) {
               (Lines{"EnableMenuItem 4 GRAYED", "EnableMenuItem 5 ENABLED"}));
     EXPECT_EQ(g_player.endless, 0);
     EXPECT_EQ(Send(WM_SYSCOMMAND, kFontChangeCommand, 0, 0).front(), "ChooseFont");
+}
+
+TEST_F(WindowProcedure, KeysChooseOnlyCommandsThatAreEnabled) {
+    constexpr LPARAM alt = 1 << 29;
+    // RePlay is grayed at the start: its key does nothing.
+    EXPECT_TRUE(Send(WM_KEYDOWN, 'R', 0, 0).empty());
+    EXPECT_EQ(Send(WM_KEYDOWN, ' ', 0, 0),
+              (Lines{"EnableMenuItem 2 GRAYED", "EnableMenuItem 3 ENABLED"}));
+    EXPECT_EQ(Send(WM_KEYDOWN, ' ', 0, 0),
+              (Lines{"EnableMenuItem 3 GRAYED", "EnableMenuItem 2 ENABLED"}));
+    EXPECT_EQ(Send(WM_KEYDOWN, 'E', 0, 0),
+              (Lines{"EnableMenuItem 4 ENABLED", "EnableMenuItem 5 GRAYED"}));
+    EXPECT_TRUE(Send(WM_KEYDOWN, 'E', 0, 0).empty());  // Endres is grayed now
+    EXPECT_EQ(Send(WM_KEYDOWN, 'R', 0, 0).back(), "EnableMenuItem 5 ENABLED");
+    EXPECT_EQ(Send(WM_KEYDOWN, 0x70, 0, 0), (Lines{"DialogBox \"AboutBox\""}));
+    // Keys with Alt, and keys of no command, are the system's.
+    EXPECT_EQ(Send(WM_KEYDOWN, ' ', alt, 77), (Lines{"DefWindowProc 0100 0020 536870912"}));
+    EXPECT_EQ(Send(WM_KEYDOWN, 'X', 0, 77), (Lines{"DefWindowProc 0100 0058 0"}));
 }
 
 TEST_F(WindowProcedure, FileChangeClearsAndResetsAlsoWhenItFails) {

@@ -1,0 +1,39 @@
+#include "shell/shortcuts.h"
+
+#include "playback/playback.h"
+
+namespace {
+
+constexpr WPARAM kSpace = 0x20;
+constexpr WPARAM kF1 = 0x70;
+// Bit 29 of a key's lParam: Alt is held, and the key belongs to the system
+// (Alt+Space opens the system menu).
+constexpr LPARAM kAltHeld = 1 << 29;
+
+struct Shortcut {
+    WPARAM key;
+    UINT command;
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {'F', kFontChangeCommand}, {'R', kRePlayCommand}, {'E', kEndresCommand},
+    {'O', kFileChangeCommand}, {kF1, kAboutCommand},
+};
+
+}  // namespace
+
+const char kShortcutHelp[] =
+    "  Space  Pause / Continue     R  RePlay       E   Endres (endless repeat)\n"
+    "  F      Font Change          O  File Change  F1  About...\n"
+    "  Right click or Alt+Space opens the menu with every command.\n";
+
+UINT ShortcutCommand(WPARAM virtualKey, LPARAM lParam) {
+    if (lParam & kAltHeld) return 0;
+    if (virtualKey == kSpace) {
+        return CommandEnabled(kPauseCommand) ? kPauseCommand : kContinueCommand;
+    }
+    for (const Shortcut& shortcut : kShortcuts) {
+        if (shortcut.key == virtualKey) return shortcut.command;
+    }
+    return 0;
+}
