@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 struct ExportOptions {
     std::string output;
     std::string input;
@@ -26,7 +28,16 @@ bool IsExportCommand(int argc, char** argv);
 // (nothing written), 2 bad usage.
 int RunExportCommand(int argc, char** argv);
 
-// The export itself, for a parsed command line.
+// The export itself, for a parsed command line: selects Qt's offscreen
+// platform, creates the application and calls ExportFile.
 int RunExport(const ExportOptions& options);
+// The export with a QApplication and the Qt platform layer in place.
+int ExportFile(const ExportOptions& options);
+
+// The window's start-up on a window that is never shown, with a client area
+// of exactly 80 x 25 cells: the font for the cell size, the blank screen of
+// the first paint, then the start string. Frames are this window's surface.
+HWND StartExportScreen(const ExportOptions& options);
+void EndExportScreen(HWND window);
 
 extern const char* const kExportHelp;

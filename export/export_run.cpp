@@ -35,9 +35,9 @@ int Failed(const std::string& message) {
     return 1;
 }
 
-// The window's start-up, on a surface window: the font for the cell size,
-// the blank screen of the first paint, then the start string.
-HWND StartScreen(const ExportOptions& o) {
+}  // namespace
+
+HWND StartExportScreen(const ExportOptions& o) {
     SetQtAntialiasing(o.antialias);
     g_cellSize = CellSize{static_cast<int16_t>(o.cellWidth), static_cast<int16_t>(o.cellHeight)};
     LOGFONT& font = g_fontState.logFont;
@@ -56,6 +56,14 @@ HWND StartScreen(const ExportOptions& o) {
     InterpretLine(window, kStartString);
     return window;
 }
+
+void EndExportScreen(HWND window) {
+    DestroyWindow(window);
+    DeleteObject(g_fontState.font);
+    g_fontState.font = nullptr;
+}
+
+namespace {
 
 // The surface as 32-bit pixels.
 const QImage& Picture(HWND window, QImage& converted) {
@@ -128,36 +136,46 @@ bool ExportPicture(Run& run) {
 
 }  // namespace
 
-int RunExport(const ExportOptions& o) {
+int ExportFile(const ExportOptions& o) {
     ExportFormat format;
     if (!FormatFromPath(o.output, &format)) {
         return Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
     }
+    struct stat info {};
+    if (::stat(o.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return Failed("cannot open '" + o.input + "': " + std::strerror(EISDIR));
+    }
     Stream stream(OpenTextStream(o.input.c_str()));
     if (!stream) return Failed("cannot open '" + o.input + "': " + std::strerror(errno));
-    struct stat info {};
-    const uint64_t size =
-        ::stat(o.input.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 
-    // The export needs no display: Qt draws into images on its offscreen platform.
+    HWND window = StartExportScreen(o);
+    if (window == nullptr) return Failed("cannot create the drawing surface");
+    OutputFile out;
+    bool ok = BeginOutput(out, o.output);
+    if (ok) {
+        Run run{o, stream.get(), window, out, {}, 0, {}};
+        StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1,
+                      static_cast<uint64_t>(info.st_size));
+        ok = format == ExportFormat::Png ? ExportPicture(run) : ExportAnimation(run, format);
+        EndProgress(run.progress);
+        ok = ok && CommitOutput(out);
+    }
+    EndExportScreen(window);
+    if (!ok) {
+        AbandonOutput(out);
+        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    }
+    return 0;
+}
+
+int RunExport(const ExportOptions& o) {
+    // The export needs no display: Qt draws into images on its offscreen
+    // platform, whatever display the environment names.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "vidro";
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     UseQtPlatform();
-    HWND window = StartScreen(o);
-    if (window == nullptr) return Failed("cannot create the drawing surface");
-
-    OutputFile out;
-    if (!BeginOutput(out, o.output)) return Failed(out.error);
-    Run run{o, stream.get(), window, out, {}, 0, {}};
-    StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
-    const bool ok = format == ExportFormat::Png ? ExportPicture(run) : ExportAnimation(run, format);
-    EndProgress(run.progress);
-    if (!ok || !CommitOutput(out)) {
-        AbandonOutput(out);
-        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
-    }
-    return 0;
+    return ExportFile(o);
 }
