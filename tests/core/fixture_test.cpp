@@ -71,6 +71,12 @@ std::vector<Block> LoadBlocks() {
     return blocks;
 }
 
+// Whether the n cells by place from (row, col) all exist.
+bool OnScreen(int row, int col, int n) {
+    const long first = long{row} * 80 + col;
+    return n >= 1 && first >= 0 && first + n <= kScreenCells;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -220,7 +226,9 @@ private:
             t.bgMode = static_cast<int16_t>(y);
         } else if (verb == "set") {
             Cell cell;
-            if (!Ints(in, x, y) || !NextToken(in, a) || !ParseCell(a, cell)) return false;
+            if (!Ints(in, x, y) || !OnScreen(x, y, 1) || !NextToken(in, a) || !ParseCell(a, cell)) {
+                return false;
+            }
             g_screen.cells[x * 80 + y] = cell;
         } else if (verb == "push" || verb == "esc" || verb == "put") {
             if (!NextToken(in, a)) return false;
@@ -276,8 +284,10 @@ private:
             }
         } else if (verb == "?cell" || verb == "?cells") {
             int n = 1;
-            if (!Ints(in, x, y) || (verb == "?cells" && !Ints(in, n)) || !NextToken(in, a))
+            if (!Ints(in, x, y) || (verb == "?cells" && !Ints(in, n)) || !OnScreen(x, y, n) ||
+                !NextToken(in, a)) {
                 return false;
+            }
             Cell expected;
             if (!ParseCell(a, expected)) return false;
             for (int i = 0; i < n; ++i) {
