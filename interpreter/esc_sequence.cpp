@@ -107,7 +107,7 @@ constexpr bool IsField(char p) {
 // The forms are matched all at once: for every position after the [ and
 // every byte value, a mask of the forms that this byte at this position does
 // not rule out (bit i for form i). A form that does not test a position, or
-// is shorter, accepts every byte there; the lowest surviving bit is the first
+// is shorter, accepts every byte there but a NUL; the lowest surviving bit is the first
 // form in the order that fits.
 using FormMask = uint64_t;
 static_assert(kFormCount <= 64);
@@ -127,6 +127,18 @@ constexpr std::array<uint8_t, kFormCount> MakeLengths() {
 }
 constexpr std::array<uint8_t, kFormCount> kLengths = MakeLengths();
 
+// The forms whose bytes all stand within the first n bytes.
+constexpr std::array<FormMask, kLongestForm + 1> MakeWithin() {
+    std::array<FormMask, kLongestForm + 1> within{};
+    for (int n = 0; n <= kLongestForm; ++n) {
+        for (int i = 0; i < kFormCount; ++i) {
+            if (kLengths[i] <= n) within[n] |= FormMask{1} << i;
+        }
+    }
+    return within;
+}
+constexpr std::array<FormMask, kLongestForm + 1> kWithin = MakeWithin();
+
 using AcceptTable = std::array<std::array<FormMask, 256>, kLongestForm>;
 
 constexpr AcceptTable MakeAccepts() {
@@ -139,6 +151,8 @@ constexpr AcceptTable MakeAccepts() {
         }
         for (int b = 0; b < 256; ++b)
             accepts[k][b] = untested;
+        // A NUL ends the line: only the forms that stop before it remain.
+        accepts[k][0] = kWithin[k];
         for (int i = 0; i < kFormCount; ++i) {
             if (k >= kLengths[i]) continue;
             const char p = kForms[i].pattern[k];
@@ -154,35 +168,18 @@ constexpr AcceptTable MakeAccepts() {
 }
 constexpr AcceptTable kAccepts = MakeAccepts();
 
-// The forms whose bytes all stand within the first n bytes.
-constexpr std::array<FormMask, kLongestForm + 1> MakeWithin() {
-    std::array<FormMask, kLongestForm + 1> within{};
-    for (int n = 0; n <= kLongestForm; ++n) {
-        for (int i = 0; i < kFormCount; ++i) {
-            if (kLengths[i] <= n) within[n] |= FormMask{1} << i;
-        }
-    }
-    return within;
-}
-constexpr std::array<FormMask, kLongestForm + 1> kWithin = MakeWithin();
-
 // The first form that fits, or -1. bytes[0] is the [.
 int FirstFit(const uint8_t* bytes) {
     FormMask candidates = kWithin[kLongestForm];
     for (int k = 1; k < kLongestForm; ++k) {
-        const uint8_t b = bytes[k];
-        if (b == 0) {
-            // Nothing at or behind the line's NUL is looked at.
-            candidates &= kWithin[k];
-            break;
-        }
-        candidates &= kAccepts[k][b];
+        candidates &= kAccepts[k][bytes[k]];
         if (candidates == 0) return -1;
         // Every form before the first candidate is ruled out, so once all of
-        // its positions have been looked at it is the one.
-        if (kLengths[__builtin_ctzll(candidates)] <= k + 1) break;
+        // its positions have been looked at it is the one. After a NUL at k
+        // only forms within k bytes remain, so nothing behind it is read.
+        if ((candidates & (~candidates + 1) & kWithin[k + 1]) != 0) break;
     }
-    return candidates == 0 ? -1 : __builtin_ctzll(candidates);
+    return __builtin_ctzll(candidates);
 }
 
 // One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.
