@@ -11,6 +11,7 @@
 
 #include "cli/headless_play.h"
 #include "cli/screen_text.h"
+#include "export/export_command.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr const char* kHelp =
     "                            colours and a hash of the screen\n"
     "  --print FILE [--after N]  print the screen after line N as text (UTF-8)\n"
     "      --color=WHEN          colour for --print: always, never or auto (default)\n"
+    "  --export OUT FILE         render FILE to OUT.gif, OUT.webp (animations) or\n"
+    "                            OUT.png (one picture); 'vidro --export --help'\n"
+    "                            lists its options\n"
     "\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
@@ -179,6 +183,7 @@ int RunTrace(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (IsExportCommand(argc, argv)) return RunExportCommand(argc, argv);
     const Options o = Parse(argc, argv);
     switch (o.mode) {
         case Mode::Dump:

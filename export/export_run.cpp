@@ -134,19 +134,38 @@ bool ExportPicture(Run& run) {
     return WritePng(run.out, Picture(run.window, converted));
 }
 
+// The checks that need no drawing: the format and the input. Returns the
+// input stream, or nullptr after saying what is wrong.
+Stream OpenInput(const ExportOptions& o, ExportFormat* format, uint64_t* size) {
+    if (!FormatFromPath(o.output, format)) {
+        Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
+        return nullptr;
+    }
+    struct stat info {};
+    if (::stat(o.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        Failed("cannot open '" + o.input + "': " + std::strerror(EISDIR));
+        return nullptr;
+    }
+    *size = static_cast<uint64_t>(info.st_size);
+    Stream stream(OpenTextStream(o.input.c_str()));
+    if (!stream) Failed("cannot open '" + o.input + "': " + std::strerror(errno));
+    return stream;
+}
+
+// Qt's own remarks (a missing runtime folder and the like) are no concern of
+// an export; its errors still show.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    std::fprintf(stderr, "vidro: %s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
 
 int ExportFile(const ExportOptions& o) {
     ExportFormat format;
-    if (!FormatFromPath(o.output, &format)) {
-        return Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
-    }
-    struct stat info {};
-    if (::stat(o.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return Failed("cannot open '" + o.input + "': " + std::strerror(EISDIR));
-    }
-    Stream stream(OpenTextStream(o.input.c_str()));
-    if (!stream) return Failed("cannot open '" + o.input + "': " + std::strerror(errno));
+    uint64_t size = 0;
+    Stream stream = OpenInput(o, &format, &size);
+    if (!stream) return 1;
 
     HWND window = StartExportScreen(o);
     if (window == nullptr) return Failed("cannot create the drawing surface");
@@ -154,8 +173,7 @@ int ExportFile(const ExportOptions& o) {
     bool ok = BeginOutput(out, o.output);
     if (ok) {
         Run run{o, stream.get(), window, out, {}, 0, {}};
-        StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1,
-                      static_cast<uint64_t>(info.st_size));
+        StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
         ok = format == ExportFormat::Png ? ExportPicture(run) : ExportAnimation(run, format);
         EndProgress(run.progress);
         ok = ok && CommitOutput(out);
@@ -171,7 +189,11 @@ int ExportFile(const ExportOptions& o) {
 int RunExport(const ExportOptions& o) {
     // The export needs no display: Qt draws into images on its offscreen
     // platform, whatever display the environment names.
+    ExportFormat format;
+    uint64_t size = 0;
+    if (!OpenInput(o, &format, &size)) return 1;  // before Qt says anything
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;
     static char name[] = "vidro";
     static char* argv[] = {name, nullptr};
