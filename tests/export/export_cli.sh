@@ -1,0 +1,60 @@
+#!/bin/bash
+# vidro --export as a user runs it: no display needed, usage errors, a full
+# disk that leaves nothing behind, the progress bar on a terminal only.
+# Run as: bash export_cli.sh <vidro> <source dir>
+set -u
+vidro=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cd "$work" || exit 1
+
+# Enough lines for a few hundred frames.
+for ((i = 0; i < 600; i++)); do
+    printf '\033[%d;%dH\033[3%dmline %d \202\240\n' $((i % 25 + 1)) $((i % 60 + 1)) $((i % 8)) "$i"
+done > anim.esc
+
+# No display: the export picks Qt's offscreen platform, whatever the
+# environment says.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$vidro" --export a.gif anim.esc 2> err
+[ $? -eq 0 ] || fail "export without a display: $(cat err)"
+[ -s a.gif ] || fail "no a.gif"
+[ ! -s err ] || fail "export without a terminal wrote to stderr: $(cat err)"
+[ "$(head -c 6 a.gif)" = GIF89a ] || fail "a.gif is not a GIF"
+
+# Usage errors: exit 2, nothing written.
+for args in "--export" "--export x.gif" "--export x.gif anim.esc more.esc" \
+    "--export x.gif anim.esc --cell 0x16" "--export x.gif anim.esc --tick-ms 0" \
+    "--export x.gif anim.esc --at 3" "--export x.png anim.esc --loop 2" \
+    "--export x.gif anim.esc --from 5 --to 4" "--export x.gif anim.esc --bogus"; do
+    # shellcheck disable=SC2086
+    "$vidro" $args > /dev/null 2> err
+    [ $? -eq 2 ] || fail "'$args' should be a usage error"
+    grep -q '^vidro: ' err || fail "'$args' says nothing"
+done
+[ ! -e x.gif ] && [ ! -e x.png ] || fail "a usage error wrote a file"
+
+# A full disk (a file size limit here): exit 1, the old output kept, no
+# temporary file left.
+echo old > full.gif
+(
+    trap '' XFSZ
+    ulimit -f 8
+    exec "$vidro" --export full.gif anim.esc
+) 2> err
+[ $? -eq 1 ] || fail "a full disk should fail with 1"
+grep -q "cannot write 'full.gif'" err || fail "full disk message: $(cat err)"
+[ "$(cat full.gif)" = old ] || fail "a failed export changed full.gif"
+[ -z "$(ls -A | grep '^\.')" ] || fail "temporary files left: $(ls -A)"
+
+# The progress bar shows on a terminal, and --quiet silences it.
+script -qec "'$vidro' --export t.gif anim.esc" /dev/null > tty.out < /dev/null
+grep -Eq '\] +[0-9]+%  [0-9]+ frames  [0-9]+:[0-9]{2} elapsed' tty.out ||
+    fail "no progress bar on a terminal: $(cat -v tty.out)"
+script -qec "'$vidro' --export q.gif anim.esc --quiet" /dev/null > quiet.out < /dev/null
+! grep -q 'frames' quiet.out || fail "--quiet still shows the progress bar"
+cmp -s t.gif q.gif || fail "the progress bar changed the output"
+
+[ $failures -eq 0 ] && echo "all passed"
+exit $((failures > 0))
