@@ -9,6 +9,7 @@ struct ShellState {
     FARPROC aboutProc;       // the About box procedure, made once at window creation
     HMENU systemMenu;        // the system menu with the player's commands appended
     HBRUSH backgroundBrush;  // the class brush (black); none if another instance registered it
+    HWND window;             // the main window, from its creation to shutdown
 };
 
 extern ShellState g_shell;

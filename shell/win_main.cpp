@@ -67,6 +67,7 @@ void AppendCommands(HWND window) {
 }
 
 void ShutDown(bool ownBrush) {
+    g_shell.window = nullptr;
     if (g_player.file != nullptr) {
         CloseTextStream(g_player.file);
         g_player.file = nullptr;
@@ -94,6 +95,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
     HWND window = CreateWindow(kClassName, "VIDRO", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                CW_USEDEFAULT, 81 * g_cellSize.width, 25 * g_cellSize.height,
                                nullptr, nullptr, instance, nullptr);
+    g_shell.window = window;
     if (window == nullptr) {
         MessageBeep(MB_ICONHAND);
         MessageBox(nullptr, "Can't create window", "VIDRO", MB_ICONHAND | MB_OK);
@@ -107,8 +109,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
         ChooseFile(window);
     }
     if (!OpenChosenFile(window)) {
-        // The window has never been shown and no timer exists.
-        DestroyWindow(window);
+        // The window has never been shown and no timer exists. It is not
+        // destroyed: its WM_DESTROY would leave a quit request behind.
         ShutDown(ownBrush);
         return 0;
     }

@@ -1,0 +1,24 @@
+#include "shell/qt/play_in_window.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "platform/qt/qt_platform.h"
+#include "shell/win_main.h"
+
+int PlayInWindow(int argc, char** argv, const std::string& commandLine, double tickMs) {
+    // Qt aborts when it cannot reach a display; say so plainly instead.
+    if (!QtDisplayAvailable()) {
+        std::fputs(
+            "vidro: no display to open a window on (DISPLAY and WAYLAND_DISPLAY name none that "
+            "can be reached);\n"
+            "       to play without one use --tty, --print, --dump or --trace\n",
+            stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("vidro");
+    UseQtPlatform();
+    SetTimerGranularity(tickMs);
+    return WinMain(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+}

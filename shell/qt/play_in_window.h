@@ -1,0 +1,10 @@
+// Playing in a window: the shell's start-up and message loop over the Qt
+// implementation of the platform layer.
+#pragma once
+
+#include <string>
+
+// commandLine is the text that names the file (empty: the open-file dialog);
+// tickMs the timer granularity. Returns the program's exit code; 1 with a
+// message on standard error when no window system can be reached.
+int PlayInWindow(int argc, char** argv, const std::string& commandLine, double tickMs);
