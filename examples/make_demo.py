@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Generates demo.esc, the demo animation that comes with VIDRO.
+
+    python3 examples/make_demo.py                  # writes examples/demo.esc
+    python3 examples/make_demo.py --verify VIDRO   # also compares the screen that
+                                                   # `VIDRO --dump` shows after
+                                                   # every 25th line with ours
+
+The scenes are in demo_scenes.py, the writing of sequences in esc_writer.py.
+The output depends on nothing else: the same bytes on every run and machine.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from demo_scenes import SCENES, Rand  # noqa: E402
+from esc_writer import COLS, ROWS, Film, check_file  # noqa: E402
+
+LINES_PER_SECOND = 2 / 0.054925  # two lines per tick of the old timer
+
+
+def make():
+    f = Film()
+    rnd = Rand(1993)
+    for scene in SCENES:
+        scene(f, rnd)
+    return f
+
+
+def dump_cells(vidro, path, line):
+    out = subprocess.run([vidro, "--dump", path, "--after", str(line)], check=True,
+                         capture_output=True, text=True).stdout.splitlines()
+    rows = out[-ROWS:]
+    cells = []
+    for row in rows:
+        for item in row.split():
+            ch, fg, bg = item.split("/")
+            cells.append((int(ch, 16), tuple(int(fg[i:i + 2], 16) for i in (0, 2, 4)),
+                          tuple(int(bg[i:i + 2], 16) for i in (0, 2, 4))))
+    return cells
+
+
+def verify(f, vidro, path):
+    bad = 0
+    for line, cells in sorted(f.snapshots.items()):
+        got = dump_cells(vidro, path, line)
+        diff = [i for i in range(ROWS * COLS) if got[i] != cells[i]]
+        if diff:
+            bad += 1
+            i = diff[0]
+            print("line %d: %d cells differ, first at row %d column %d: player %r, script %r"
+                  % (line, len(diff), i // COLS, i % COLS, got[i], cells[i]))
+    print("verified %d screens against %s: %s" % (len(f.snapshots), vidro,
+                                                 "all equal" if not bad else "%d differ" % bad))
+    return bad == 0
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("-o", "--output", default=os.path.join(here, "demo.esc"))
+    parser.add_argument("--verify", metavar="VIDRO", help="compare with the player's --dump")
+    args = parser.parse_args()
+    f = make()
+    data = f.data()
+    check_file(data)
+    with open(args.output, "wb") as out:
+        out.write(data)
+    lines = len(f.lines)
+    print("%s: %d lines, %d bytes, %.1f s at %.1f lines a second"
+          % (args.output, lines, len(data), lines / LINES_PER_SECOND, LINES_PER_SECOND))
+    if f.split_lines:
+        print("  %d pictures took more than one line" % f.split_lines)
+    for line, name in f.marks:
+        print("  line %5d  %5.1f s  %s" % (line, (line - 1) / LINES_PER_SECOND, name))
+    if args.verify and not verify(f, args.verify, args.output):
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
