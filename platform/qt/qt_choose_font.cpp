@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/qt/qt_internal.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -221,8 +221,13 @@ BOOL QtGetOpenFileName(OPENFILENAME* record) {
     if (record->lpstrFile != nullptr) *record->lpstrFile = QFile::encodeName(chosen).toStdString();
     if (record->lpstrFileTitle != nullptr)
         *record->lpstrFileTitle = QFile::encodeName(QFileInfo(chosen).fileName()).toStdString();
-    const int chosenFilter = filters.indexOf(dialog.selectedNameFilter());
-    if (chosenFilter >= 0) record->nFilterIndex = static_cast<DWORD>(chosenFilter + 1);
+    // With the details hidden the dialog names the chosen filter by its label.
+    const QString chosenFilter = dialog.selectedNameFilter();
+    for (int i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosenFilter ||
+            filters[i].startsWith(chosenFilter + QStringLiteral(" (")))
+            record->nFilterIndex = static_cast<DWORD>(i + 1);
+    }
     return TRUE;
 }
 

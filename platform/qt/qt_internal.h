@@ -156,5 +156,3 @@ void FillDialogTable(PlatformBackend& table);
 
 // qt_choose_font.cpp
 BOOL ChooseQtFont(CHOOSEFONT* record);
-// Fixed-pitch families, by measured advances.
-QStringList FixedPitchFamilies();

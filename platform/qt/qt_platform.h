@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QStringList>
 
 #include "platform/platform.h"
 
@@ -69,3 +70,7 @@ QMenu* OpenSystemMenu(HWND window, QPoint pos);
 
 // The Qt widget that shows the window; nullptr for a surface window.
 QWidget* WindowWidget(HWND window);
+
+// The installed families that the font dialog offers: those whose narrow and
+// wide letters advance alike (Qt does not mark IPAGothic fixed-pitch).
+QStringList FixedPitchFamilies();

@@ -100,8 +100,7 @@ HWND QtCreateWindow(const char* className, const char* caption, DWORD style, int
         createParams, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
         caption,      className};
     if (window->procedure != nullptr &&
-        window->procedure(ToHandle(window), WM_CREATE, 0,
-                          static_cast<LPARAM>(reinterpret_cast<intptr_t>(&create))) == -1) {
+        window->procedure(ToHandle(window), WM_CREATE, 0, CreateStructParam(&create)) == -1) {
         DestroyWindow(ToHandle(window));
         return nullptr;
     }

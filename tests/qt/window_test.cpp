@@ -1,0 +1,304 @@
+// Windows: outer sizes and metrics, size notifications, closing, the system
+// menu, and the open-file and font dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "tests/qt/qt_test_util.h"
+
+namespace {
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    int width;
+    int height;
+};
+std::vector<Seen> g_log;
+HINSTANCE g_createInstance = nullptr;
+
+LRESULT LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const CREATESTRUCT* create = CreateStructFromParam(lParam);
+        g_createInstance = create != nullptr ? create->hInstance : nullptr;
+    }
+    if (message == WM_SIZE || message == WM_SYSCOMMAND || message == WM_CREATE ||
+        message == WM_DESTROY || message == WM_CLOSE || message == WM_KEYDOWN ||
+        message == WM_CHAR) {
+        g_log.push_back({message, wParam, LOWORD(lParam), HIWORD(lParam)});
+    }
+    if (message == WM_SYSCOMMAND && wParam < 0xF000) return 0;
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+struct WindowFixture : testing::Test {
+    HWND window = nullptr;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(uintptr_t{0x42});
+    void SetUp() override {
+        static const bool registered = [] {
+            WNDCLASS wc{};
+            wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+            wc.lpfnWndProc = LoggingProc;
+            wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
+            wc.lpszClassName = "WindowTest";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        g_log.clear();
+        // 81 x 25 cells of 4 x 9, the start-up size on a 640 x 480 screen.
+        window = CreateWindow("WindowTest", "VIDRO", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 324, 225, nullptr, nullptr, instance, nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        ProcessUntil([] { return false; }, 5);
+    }
+    std::vector<Seen> Sizes() {
+        std::vector<Seen> sizes;
+        for (const Seen& s : g_log)
+            if (s.message == WM_SIZE) sizes.push_back(s);
+        return sizes;
+    }
+};
+
+TEST_F(WindowFixture, MetricsAreFixedAndTheClientIsTheOuterSizeLessThem) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 20);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), available.width());
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), available.height());
+
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0].message, WM_CREATE);
+    EXPECT_EQ(g_createInstance, instance);
+    EXPECT_EQ(g_log[1].message, WM_SIZE);
+    EXPECT_EQ(g_log[1].wParam, SIZE_RESTORED);
+    EXPECT_EQ(g_log[1].width, 316);
+    EXPECT_EQ(g_log[1].height, 197);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 316);
+    EXPECT_EQ(client.bottom, 197);
+    EXPECT_EQ(WindowSurface(window)->size(), QSize(316, 197));
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));  // the new window needs its first paint
+}
+
+TEST_F(WindowFixture, SetWindowPosNotifiesOnlyARealChangeAndInvalidatesEverything) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    ProcessUntil([] { return false; }, 10);
+    ValidateRect(window, nullptr);
+    g_log.clear();
+    SetWindowPos(window, nullptr, 0, 0, 80 * 8 + 8, 25 * 16,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DRAWFRAME);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(window, &update, FALSE));
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.top, 0);
+    EXPECT_EQ(update.right, 640);
+    EXPECT_EQ(update.bottom, 372);
+    // The window system's own resize event that follows adds no second notification.
+    ProcessUntil([] { return false; }, 10);
+    ASSERT_EQ(Sizes().size(), 1u);
+    EXPECT_EQ(Sizes()[0].width, 640);
+    EXPECT_EQ(Sizes()[0].height, 400 - 28);
+    EXPECT_EQ(WindowWidget(window)->size(), QSize(640, 372));
+
+    g_log.clear();
+    SetWindowPos(window, nullptr, 0, 0, 80 * 8 + 8, 25 * 16, SWP_NOMOVE | SWP_NOZORDER);
+    ProcessUntil([] { return false; }, 10);
+    EXPECT_TRUE(Sizes().empty());
+}
+
+TEST_F(WindowFixture, MaximiseAndRestoreNotifyTheirKinds) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    ProcessUntil([] { return false; }, 10);
+    g_log.clear();
+    PostMessage(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(ProcessUntil([this] {
+        return !Sizes().empty() && Sizes().back().wParam == SIZE_MAXIMIZED &&
+               Sizes().back().width > 316;
+    }));
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_TRUE(ProcessUntil(
+        [this] { return Sizes().back().wParam == SIZE_RESTORED && Sizes().back().width == 316; }));
+    EXPECT_EQ(Sizes().back().height, 197);
+}
+
+TEST_F(WindowFixture, ClosingTheWidgetGoesThroughWmCloseToWmDestroy) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    g_log.clear();
+    WindowWidget(window)->close();
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0].message, WM_CLOSE);
+    EXPECT_EQ(g_log[1].message, WM_DESTROY);
+    EXPECT_EQ(WindowSurface(window), nullptr);
+}
+
+TEST_F(WindowFixture, KeysArriveAsKeyDownAndChar) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    g_log.clear();
+    QTest::keyClick(WindowWidget(window), Qt::Key_P);
+    QTest::keyClick(WindowWidget(window), Qt::Key_F5);
+    ProcessUntil([] { return g_log.size() >= 3; });
+    ASSERT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(g_log[0].message, WM_KEYDOWN);
+    EXPECT_EQ(g_log[0].wParam, 'P');
+    EXPECT_EQ(g_log[1].message, WM_CHAR);
+    EXPECT_EQ(g_log[1].wParam, 'p');
+    EXPECT_EQ(g_log[2].wParam, VK_F1 + 4);
+}
+
+TEST_F(WindowFixture, SystemMenuHoldsThePlatformItemsThenTheAppendedOnes) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    HMENU menu = GetSystemMenu(window, FALSE);
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, 2, "Pause");
+    AppendMenu(menu, MF_STRING, 3, "Continue");
+    EXPECT_EQ(EnableMenuItem(menu, 3, MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(menu, 3, MF_GRAYED), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, 99, MF_GRAYED), -1);
+
+    QMenu* popup = OpenSystemMenu(window, QPoint(10, 10));
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> texts;
+    for (QAction* a : popup->actions())
+        texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Restore", "Move", "Size", "Minimize", "Maximize",
+                                               "-", "Close", "-", "Pause", "Continue"}));
+    QAction* pause = popup->actions()[8];
+    QAction* cont = popup->actions()[9];
+    EXPECT_TRUE(pause->isEnabled());
+    EXPECT_FALSE(cont->isEnabled());
+    EXPECT_FALSE(popup->actions()[0]->isEnabled());  // Restore, the window being normal
+
+    g_log.clear();
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(cont).center());
+    ProcessUntil([] { return false; }, 10);
+    EXPECT_TRUE(g_log.empty()) << "a grayed item was chosen";
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(pause).center());
+    ASSERT_TRUE(ProcessUntil([] { return !g_log.empty(); }));
+    EXPECT_EQ(g_log[0].message, WM_SYSCOMMAND);
+    EXPECT_EQ(g_log[0].wParam, 2);
+}
+
+TEST_F(WindowFixture, RightClickOpensTheSystemMenu) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    QTest::mouseClick(WindowWidget(window), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    auto menus = WindowWidget(window)->findChildren<QMenu*>();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_TRUE(menus.back()->isVisible());
+    menus.back()->close();
+}
+
+// The patterns of a Qt name filter "label (p1 p2)".
+QStringList PatternsOf(const QString& filter) {
+    const auto match = QRegularExpression(QStringLiteral("\\(([^()]*)\\)$")).match(filter);
+    return match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(OpenFileDialog, OffersTheFiltersAndWritesPathAndTitleOnlyOnOk) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.esc", "B.ESC", "c.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    static const char kFilter[] = "(*.ESC)\0*.ESC\0(*.*)\0*.*\0";
+    std::string path = "unchanged", title = "unchanged";
+    OPENFILENAME ofn{};
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = &path;
+    ofn.lpstrFileTitle = &title;
+    ofn.lpstrInitialDir = nullptr;
+    ofn.lpstrTitle = "VIDRO";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+
+    QStringList filters, escMatches;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        escMatches =
+            QDir(dir.path()).entryList(PatternsOf(filters.value(0)), QDir::Files, QDir::Name);
+        dialog->reject();
+    });
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(title, "unchanged");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("(*.ESC)")));
+    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("(*.*)")));
+    EXPECT_TRUE(filters[0].startsWith(selected + QStringLiteral(" (")));  // the label, shown alone
+    EXPECT_EQ(escMatches, (QStringList{QStringLiteral("B.ESC"), QStringLiteral("a.esc")}));
+
+    path = dir.filePath(QStringLiteral("c.txt")).toStdString();  // the box starts in its folder
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QStringLiteral("a.esc"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(path, QDir(dir.path()).absoluteFilePath(QStringLiteral("a.esc")).toStdString());
+    EXPECT_EQ(title, "a.esc");
+}
+
+TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {
+    const QStringList families = FixedPitchFamilies();
+    EXPECT_TRUE(families.contains(QStringLiteral("IPAGothic")));
+    EXPECT_TRUE(families.contains(QStringLiteral("VL Gothic")));
+    EXPECT_FALSE(families.contains(QStringLiteral("VL PGothic")));
+    EXPECT_FALSE(families.contains(QStringLiteral("IPAPGothic")));
+
+    LOGFONT lf{};
+    lf.lfHeight = 9;
+    lf.lfWidth = 4;
+    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    CHOOSEFONT cf{};
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_FIXEDPITCHONLY | CF_FORCEFONTEXIST;
+    QString startedOn;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        startedOn = list->currentItem()->text();
+        dialog->findChild<QSpinBox*>()->setValue(20);
+        list->setCurrentItem(
+            list->findItems(QStringLiteral("VL Gothic"), Qt::MatchExactly).first());
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_TRUE(ChooseFont(&cf));
+    EXPECT_EQ(startedOn, QStringLiteral("IPAGothic"));
+    EXPECT_STREQ(lf.lfFaceName, "VL Gothic");
+    EXPECT_EQ(lf.lfHeight, 20);
+    EXPECT_GE(lf.lfWidth, 9);
+    EXPECT_LE(lf.lfWidth, 11);
+
+    // Cancel leaves the description alone.
+    const LOGFONT before = lf;
+    QTimer::singleShot(0,
+                       [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_EQ(std::memcmp(&before, &lf, sizeof lf), 0);
+}
+
+}  // namespace
