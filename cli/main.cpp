@@ -12,15 +12,24 @@
 #include "cli/headless_play.h"
 #include "cli/screen_text.h"
 #include "export/export_command.h"
+#include "playback/pacing.h"
+#include "shell/qt/play_in_window.h"
+#include "shell/shortcuts.h"
+#include "tty/tty_session.h"
 
 namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
 constexpr const char* kHelp =
-    "Usage: vidro [OPTIONS] [FILE]\n"
+    "Usage: vidro [OPTIONS] [FILE WORDS...]\n"
     "Plays an ESC animation file (Shift_JIS text with ESC sequences) on an\n"
     "80 x 25 colour character screen.\n"
+    "\n"
+    "In a window (needs a display): the words after the options, joined with\n"
+    "single spaces, name the file (so a name with a blank needs no quotes); with\n"
+    "no words the open-file dialog asks for one; '--' ends the options. Keys:\n"
+    "%s"
     "\n"
     "Headless modes (no display needed):\n"
     "  --dump FILE [--after N]   print the cells and terminal state after line N\n"
@@ -33,19 +42,37 @@ constexpr const char* kHelp =
     "                            OUT.png (one picture); 'vidro --export --help'\n"
     "                            lists its options\n"
     "\n"
+    "Playing in the terminal:\n"
+    "  --tty FILE                play in this terminal (80 x 26 shows all) with the\n"
+    "                            window's pacing; keys: space pause/continue,\n"
+    "                            r RePlay, e Endres (endless repeat), + / - speed,\n"
+    "                            . one line while paused, q or Ctrl-C quit\n"
+    "\n"
+    "Pacing (two models):\n"
+    "  --tick-ms=MS              ticks: every MS milliseconds (default 54.925, the old\n"
+    "                            platform's timer) a tick plays two lines\n"
+    "  --baud=N                  bytes: plays N / 10 bytes a second (300 to 115200),\n"
+    "                            for files timed by a modem's byte rate; a line\n"
+    "                            shows once all of its bytes have come through\n"
+    "  --speed=F                 multiplies the pace of either model (0.25 to 16)\n"
+    "\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read, 2 bad usage.\n";
 
-enum class Mode { None, Dump, Trace, Print };
+enum class Mode { None, Dump, Trace, Print, Tty };
 
 struct Options {
     Mode mode = Mode::None;
     std::string file;
     bool haveFile = false;
+    std::vector<std::string> words;  // the words after the options
     long after = -1;  // -1: after the last line
     enum { Auto, Always, Never } colour = Auto;
+    double tickMs = kDefaultTickMs;
+    double speed = 1.0;
+    long baud = 0;  // 0: the tick model
 };
 
 [[noreturn]] void Usage(const std::string& message) {
@@ -70,6 +97,20 @@ std::string Value(const std::string& arg, const std::string& name, int& i, int a
     return argv[++i];
 }
 
+// A number within [low, high] for option name; anything else is bad usage.
+double ParseNumber(const std::string& name, const std::string& text, double low, double high) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || errno == ERANGE || !(value >= low) ||
+        !(value <= high)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", low, high);
+        Usage(name + " takes a number from " + range + ", not '" + text + "'");
+    }
+    return value;
+}
+
 bool Is(const std::string& arg, const std::string& name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
 }
@@ -77,7 +118,7 @@ bool Is(const std::string& arg, const std::string& name) {
 Options Parse(int argc, char** argv) {
     Options o;
     auto setMode = [&o](Mode mode) {
-        if (o.mode != Mode::None) Usage("only one of --dump, --trace and --print");
+        if (o.mode != Mode::None) Usage("only one of --dump, --trace, --print and --tty");
         o.mode = mode;
     };
     auto setFile = [&o](const std::string& file) {
@@ -89,11 +130,11 @@ Options Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            setFile(arg);
+            o.words.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::fputs(kHelp, stdout);
+            std::printf(kHelp, kShortcutHelp);
             std::exit(0);
         } else if (arg == "-V" || arg == "--version") {
             std::printf("vidro %s\n", kVersion);
@@ -107,6 +148,20 @@ Options Parse(int argc, char** argv) {
         } else if (Is(arg, "--print")) {
             setMode(Mode::Print);
             setFile(Value(arg, "--print", i, argc, argv));
+        } else if (Is(arg, "--tty")) {
+            setMode(Mode::Tty);
+            setFile(Value(arg, "--tty", i, argc, argv));
+        } else if (Is(arg, "--tick-ms")) {
+            o.tickMs = ParseNumber("--tick-ms", Value(arg, "--tick-ms", i, argc, argv), 1, 10000);
+        } else if (Is(arg, "--speed")) {
+            o.speed =
+                ParseNumber("--speed", Value(arg, "--speed", i, argc, argv), kMinSpeed, kMaxSpeed);
+        } else if (Is(arg, "--baud")) {
+            const std::string text = Value(arg, "--baud", i, argc, argv);
+            if (text.find_first_not_of("0123456789") != std::string::npos) {
+                Usage("--baud takes a whole number from 300 to 115200, not '" + text + "'");
+            }
+            o.baud = static_cast<long>(ParseNumber("--baud", text, kMinBaud, kMaxBaud));
         } else if (Is(arg, "--after")) {
             o.after = ParseLineNumber(Value(arg, "--after", i, argc, argv));
         } else if (Is(arg, "--color") || Is(arg, "--colour")) {
@@ -125,12 +180,20 @@ Options Parse(int argc, char** argv) {
             Usage("unknown option '" + arg + "'");
         }
     }
-    if (o.mode == Mode::None) {
-        Usage(o.haveFile ? "this build plays files headless only: use --dump, --trace or --print"
-                         : "no file named");
+    if (o.mode != Mode::None) {
+        for (const std::string& word : o.words) setFile(word);
+    } else if (o.after >= 0) {
+        Usage("--after applies to --dump and --print");
     }
     if (o.after >= 0 && o.mode == Mode::Trace) Usage("--after does not apply to --trace");
     return o;
+}
+
+// The command-line text of the window: the words joined with single spaces.
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 // Writes all of text or fails; a short write is an error, never a partial line.
@@ -185,14 +248,18 @@ int RunTrace(const Options& o) {
 int main(int argc, char** argv) {
     if (IsExportCommand(argc, argv)) return RunExportCommand(argc, argv);
     const Options o = Parse(argc, argv);
+    ResetPacing();
+    ConfigurePacing(o.tickMs, o.speed, o.baud);
     switch (o.mode) {
+        case Mode::Tty:
+            return PlayInTerminal(o.file);
         case Mode::Dump:
         case Mode::Print:
             return RunSnapshot(o);
         case Mode::Trace:
             return RunTrace(o);
         case Mode::None:
-            break;
+            return PlayInWindow(argc, argv, JoinWords(o.words), o.tickMs / o.speed);
     }
     return 2;
 }

@@ -46,6 +46,14 @@ void ResetPacing() {
     RestartPacing();
 }
 
+void ConfigurePacing(double tickMs, double speed, long baud) {
+    g_pacing.tickMs = tickMs > 0 ? tickMs : kDefaultTickMs;
+    g_pacing.speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
+    g_pacing.model = baud > 0 ? kPaceBaud : kPaceTicks;
+    g_pacing.baud = baud > 0 ? std::clamp(baud, kMinBaud, kMaxBaud) : 0;
+    RestartPacing();
+}
+
 void RestartPacing() {
     const int64_t now = Now();
     g_pacing.nextTick = now + TickPeriodMicros();

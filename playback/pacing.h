@@ -45,6 +45,9 @@ int64_t SteadyClockMicros();
 // Ticks at kDefaultTickMs, speed 1, the steady clock, nothing pending; then
 // RestartPacing.
 void ResetPacing();
+// The settings of the command line: the tick period at speed 1, the speed,
+// and a byte rate (0 for the tick model). Values out of range are clamped.
+void ConfigurePacing(double tickMs, double speed, long baud);
 // Takes now as the new time base: the next tick one period away, no bytes
 // let through yet. Called when playing starts or resumes, so that a pause
 // does not turn into a burst of lines afterwards.

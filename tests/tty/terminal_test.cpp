@@ -1,0 +1,251 @@
+// vidro --tty end to end: the real binary on a pseudo-terminal, its output
+// read back through a terminal emulator. Nothing here waits on a clock: the
+// test blocks on the terminal's output and on the child's exit, with a
+// deadline only against a hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 20'000;
+
+// Rows 0..3 of the fixture, the last two after the screen has been cleared.
+const char kFixture[] =
+    "\x1b[1;33mfirst \x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\n"
+    "\x1b[msecond\n"
+    "third\n"
+    "\x1b[2J\x1b[44mfourth\n"
+    "\x1b[m\x1b[5;10Hfifth \x84\xa1\x84\xa2\n";
+
+std::string FixturePath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/vidro-tty-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, kFixture, sizeof kFixture - 1),
+                  static_cast<ssize_t>(sizeof kFixture - 1));
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+class TtyChild {
+public:
+    TtyChild(std::vector<std::string> args, int rows = 26, int cols = 80) : term(rows, cols) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(cols);
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "openpty";
+            return;
+        }
+        tcgetattr(slave_, &cooked);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            close(master_);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setenv("COLORTERM", "truecolor", 1);
+            std::vector<char*> argv;
+            static std::string binary = VIDRO_BINARY;
+            argv.push_back(binary.data());
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+
+    ~TtyChild() {
+        if (!exited_ && pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {master_, slave_, pidfd_})
+            if (fd >= 0) close(fd);
+    }
+
+    // Reads the output until done() holds; false when the deadline passed
+    // or the child ended first.
+    bool ReadUntil(const std::function<bool()>& done) {
+        for (int waited = 0; !done();) {
+            pollfd fds[2] = {{master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+            if (poll(fds, 2, 1000) == 0) {
+                if (++waited * 1000 >= kDeadlineMs) return false;
+                continue;
+            }
+            const bool ended = (fds[1].revents & POLLIN) != 0;
+            Drain();
+            if (ended) return done();
+        }
+        return true;
+    }
+
+    // Waits for the child to end, then takes the rest of its output.
+    int WaitForExit() {
+        pollfd fd{pidfd_, POLLIN, 0};
+        for (int waited = 0; poll(&fd, 1, 1000) == 0;) {
+            Drain();
+            if (++waited * 1000 >= kDeadlineMs) return -1;
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        Drain();
+        return status;
+    }
+
+    void Send(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    void Signal(int signal) { kill(pid_, signal); }
+
+    termios Settings() const {
+        termios now{};
+        tcgetattr(slave_, &now);
+        return now;
+    }
+
+    VtermScreen term;
+    std::string output;
+    termios cooked{};
+
+private:
+    void Drain() {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(master_, buffer, sizeof buffer)) > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+            term.Feed(std::string(buffer, static_cast<size_t>(n)));
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    int pidfd_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+void ExpectRestored(const TtyChild& child) {
+    EXPECT_FALSE(child.term.altScreen) << "back on the main screen";
+    EXPECT_TRUE(child.term.cursorVisible);
+    const termios now = child.Settings();
+    EXPECT_EQ(now.c_lflag, child.cooked.c_lflag) << "ICANON, ECHO and ISIG back";
+    EXPECT_EQ(now.c_iflag, child.cooked.c_iflag);
+    EXPECT_EQ(now.c_oflag, child.cooked.c_oflag);
+    const size_t leave = child.output.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_NE(child.output.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TtyEndToEnd, PlaysTheFileAndQuitsWithTheTerminalRestored) {
+    for (const char* quit : {"q", "\x03"}) {
+        SCOPED_TRACE(quit[0] == 'q' ? "q" : "Ctrl-C");
+        TtyChild child({"--tty", FixturePath(), "--tick-ms=1"});
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(4) == "         fifth ┌ ┐"; }))
+            << child.output;
+        EXPECT_TRUE(child.term.altScreen);
+        EXPECT_FALSE(child.term.cursorVisible);
+        EXPECT_EQ(child.term.Row(0), "fourth");
+        EXPECT_EQ(child.term.Background(0, 0), (Rgb{0, 0, 255}));
+        EXPECT_EQ(child.term.Row(1), "");
+        EXPECT_EQ(child.Settings().c_lflag & (ICANON | ECHO), 0u) << "raw while playing";
+        child.Send(quit);
+        const int status = child.WaitForExit();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ExpectRestored(child);
+    }
+}
+
+TEST(TtyEndToEnd, StepsLineByLineWhilePaused) {
+    // The first tick would come after ten seconds: only the steps play.
+    TtyChild child({"--tty", FixturePath(), "--tick-ms=10000"});
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.altScreen; }));
+    child.Send(" ...");
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(2) == "third"; })) << child.output;
+    EXPECT_EQ(child.term.Row(0), "first こんにちは");
+    EXPECT_EQ(child.term.Foreground(0, 0), (Rgb{255, 255, 0}));
+    EXPECT_EQ(child.term.Width(0, 6), 2);
+    EXPECT_EQ(child.term.Row(1), "second");
+    EXPECT_EQ(child.term.Row(3), "") << "exactly three lines";
+    child.Send("+");
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(25).rfind("speed 1.5x", 0) == 0; }));
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(TtyEndToEnd, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(signal));
+        TtyChild child({"--tty", FixturePath(), "--tick-ms=1"});
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "fourth"; }));
+        child.Signal(signal);
+        const int status = child.WaitForExit();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        ExpectRestored(child);
+    }
+}
+
+TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANote) {
+    TtyChild child({"--tty", FixturePath(), "--tick-ms=1"}, 12, 40);
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(4) == "         fifth ┌ ┐" && !child.term.Row(11).empty();
+    })) << child.output;
+    EXPECT_EQ(child.term.Row(11), "terminal 40 x 12: showing 40 x 11 of th");
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"--tty " + FixturePath() + " </dev/null", 1},
+        {"--tty /nonexistent/file.esc", 1},
+        {"--tty " + FixturePath() + " --speed=0.1", 2},
+        {"--tty " + FixturePath() + " --speed 17", 2},
+        {"--tty " + FixturePath() + " --baud=299", 2},
+        {"--tty " + FixturePath() + " --baud=9600x", 2},
+        {"--tty " + FixturePath() + " --tick-ms=0", 2},
+        {"--print " + FixturePath() + " --baud 115200 --speed 16", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(VIDRO_BINARY) + " " + c.args + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << command;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "tty/tty_player.h"
+
+#include <cstdio>
+
+#include "interpreter/interpret_line.h"
+#include "platform/backend.h"
+#include "playback/pacing.h"
+#include "playback/playback.h"
+#include "playback/player_state.h"
+#include "screen/font_state.h"
+#include "screen/screen_model.h"
+
+TtyPlayer g_ttyPlayer;
+
+namespace {
+
+constexpr int64_t kMessageMicros = 2'000'000;
+constexpr uint8_t kCtrlC = 0x03;
+
+void Say(const std::string& message) {
+    g_ttyPlayer.message = message;
+    g_ttyPlayer.messageUntil = g_pacing.clock() + kMessageMicros;
+}
+
+std::string SpeedText() {
+    char buffer[80];
+    if (g_pacing.model == kPaceBaud) {
+        std::snprintf(buffer, sizeof buffer, "speed %gx (%g bytes a second)", g_pacing.speed,
+                      BytesPerSecond());
+    } else {
+        std::snprintf(buffer, sizeof buffer, "speed %gx (%.1f lines a second)", g_pacing.speed,
+                      1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
+    }
+    return buffer;
+}
+
+// Baud model: reads the next line into the hold. At the end of the file the
+// line pump itself meets the end again (the reader's end is sticky until a
+// rewind), so that the end is handled exactly as in the tick model.
+bool HoldNextLine() {
+    TtyPlayer& p = g_ttyPlayer;
+    if (p.holding) return true;
+    if (g_player.file == nullptr) return false;
+    const uint64_t before = TextStreamPosition(g_player.file);
+    if (ReadTextLine(g_player.file, p.held) < 0) {
+        PumpLine(nullptr);
+        return false;
+    }
+    p.heldCost = static_cast<long>(TextStreamPosition(g_player.file) - before);
+    p.holding = true;
+    return true;
+}
+
+// One line now, whatever the clock says: a step while paused. A step that
+// meets the end of the file in endless repeat goes on to the first line.
+// The pump plays only while not paused, so the step lifts the pause for
+// its one line.
+void StepOneLine() {
+    if (g_player.file == nullptr) return;
+    g_player.paused = 0;
+    if (g_pacing.model == kPaceBaud) {
+        TtyPlayer& p = g_ttyPlayer;
+        if (HoldNextLine() || HoldNextLine()) {
+            InterpretLine(nullptr, p.held);
+            p.holding = false;
+        }
+    } else {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const uint64_t before = TextStreamPosition(g_player.file);
+            PumpLine(nullptr);
+            if (TextStreamPosition(g_player.file) >= before) break;  // a line, or the end
+        }
+    }
+    g_player.paused = 1;
+}
+
+// The restarts forget the line held for the old run.
+void Restart(LRESULT (*command)(HWND), const char* name) {
+    command(nullptr);
+    g_ttyPlayer.holding = false;
+    RestartPacing();
+    Say(name);
+}
+
+}  // namespace
+
+void StartTtyPlayer(TextStream* file, const std::string& path) {
+    SetPlatformBackend(&HeadlessPlatformBackend());
+    g_cellSize = CellSize{8, 16};
+    ResetScreen();
+    g_player.file = file;
+    g_player.path = path;
+    g_player.title = path;
+    InterpretLine(nullptr, kStartString);
+    // The terminal has no menu, but the commands' states decide which keys
+    // work, as a grayed item of the window's menu cannot be chosen.
+    SetCommandState(nullptr, kPauseCommand, true);
+    SetCommandState(nullptr, kContinueCommand, false);
+    SetCommandState(nullptr, kRePlayCommand, false);
+    SetCommandState(nullptr, kEndresCommand, true);
+    g_ttyPlayer.holding = false;
+    g_ttyPlayer.quit = false;
+    g_ttyPlayer.message.clear();
+    g_ttyPlayer.messageUntil = 0;
+}
+
+void StopTtyPlayer() {
+    CloseTextStream(g_player.file);
+    g_player.file = nullptr;
+    g_ttyPlayer.holding = false;
+}
+
+void PlayDueLines() {
+    if (g_pacing.model == kPaceTicks) {
+        if (TakeTick()) {
+            for (int i = 0; i < kLinesPerTick; ++i)
+                PumpLine(nullptr);
+        }
+    } else if (g_player.paused == 0) {
+        TtyPlayer& p = g_ttyPlayer;
+        // At most one end of the file a turn: an endless run goes on with
+        // its first line at once, and an empty file does not keep the loop
+        // spinning.
+        bool metEnd = false;
+        for (;;) {
+            if (!HoldNextLine()) {
+                if (metEnd) break;
+                metEnd = true;
+                continue;
+            }
+            if (!LetThrough(p.heldCost)) break;
+            InterpretLine(nullptr, p.held);
+            p.holding = false;
+        }
+    }
+    while (g_player.paused != 0 && TakeStep())
+        StepOneLine();
+    if (g_player.paused == 0) g_pacing.steps = 0;
+}
+
+int64_t MicrosUntilNextLine() {
+    if (g_pacing.model == kPaceBaud && g_player.paused == 0 && g_ttyPlayer.holding) {
+        return MicrosUntilDue(g_ttyPlayer.heldCost);
+    }
+    if (g_pacing.model == kPaceTicks) return MicrosUntilDue(0);
+    // Nothing held: paused, or the end of the file. Looked at again a tick later.
+    return TickPeriodMicros();
+}
+
+void HandleKey(uint8_t key) {
+    switch (key) {
+        case ' ':
+            if (g_player.paused != 0) {
+                ContinuePlayback(nullptr);
+                RestartPacing();
+                Say("Continue");
+            } else {
+                PausePlayback(nullptr);
+                Say("Pause");
+            }
+            break;
+        case 'r':
+        case 'R':
+            if (CommandEnabled(kRePlayCommand)) {
+                Restart(RePlay, "RePlay");
+            } else {
+                Say("RePlay: available at the end of the file or in endless repeat");
+            }
+            break;
+        case 'e':
+        case 'E':
+            if (CommandEnabled(kEndresCommand)) {
+                Restart(Endres, "Endres");
+            } else {
+                Say("Endres: endless repeat is on");
+            }
+            break;
+        case '+':
+        case '=':
+            StepSpeed(+1);
+            Say(SpeedText());
+            break;
+        case '-':
+        case '_':
+            StepSpeed(-1);
+            Say(SpeedText());
+            break;
+        case '.':
+            if (g_player.paused != 0) {
+                RequestStep();
+            } else {
+                Say("'.' plays one line while paused (space pauses)");
+            }
+            break;
+        case 'q':
+        case 'Q':
+        case kCtrlC:
+            g_ttyPlayer.quit = true;
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,37 @@
+// The player as the terminal drives it: the same line pump and playback
+// commands as the window, paced by ticks or by the byte rate, with the
+// commands' states (CommandEnabled) deciding which keys do something.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "playback/text_stream.h"
+
+struct TtyPlayer {
+    // Baud model: the next line, read ahead and held until its bytes are let through.
+    char held[kLineBufferSize];
+    long heldCost;  // bytes it took from the file, CRs included
+    bool holding;
+    bool quit;
+    std::string message;  // shown briefly in the status line
+    int64_t messageUntil;
+};
+
+extern TtyPlayer g_ttyPlayer;
+
+// Takes over file (an open stream, closed by StopTtyPlayer) as start-up does:
+// the headless platform with 8 x 16 cells, the screen reset, the start
+// string, and the commands' start states. Pacing is left as it is.
+void StartTtyPlayer(TextStream* file, const std::string& path);
+void StopTtyPlayer();
+
+// Plays what the clock lets through now: the two lines of a due tick, or
+// the held lines whose bytes are paid for; then any one-line steps asked for
+// while paused.
+void PlayDueLines();
+// How long the loop may wait before PlayDueLines has something to do.
+int64_t MicrosUntilNextLine();
+
+// One key from the terminal: space, r, e, q, Ctrl-C, +, -, '.'.
+void HandleKey(uint8_t key);

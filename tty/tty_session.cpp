@@ -1,0 +1,128 @@
+#include "tty/tty_session.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "playback/pacing.h"
+#include "playback/text_stream.h"
+#include "tty/tty_player.h"
+#include "tty/tty_render.h"
+#include "tty/tty_terminal.h"
+
+namespace {
+
+TtyView g_view;
+
+// Skips the escape sequences of function and cursor keys, so that their
+// letters are not taken for commands: ESC [ ... final byte, ESC O x.
+struct KeyReader {
+    enum { Plain, Escape, Csi, Ss3 } state = Plain;
+
+    void Feed(uint8_t byte) {
+        switch (state) {
+            case Plain:
+                if (byte == 0x1B) {
+                    state = Escape;
+                } else {
+                    HandleKey(byte);
+                }
+                break;
+            case Escape:
+                state = byte == '[' ? Csi : byte == 'O' ? Ss3 : Plain;
+                break;
+            case Csi:
+                if (byte >= 0x40 && byte <= 0x7E) state = Plain;
+                break;
+            case Ss3:
+                state = Plain;
+                break;
+        }
+    }
+};
+
+void Resize() {
+    int rows = kTtyRowsNeeded;
+    int cols = kScreenCols;
+    TerminalSize(STDOUT_FILENO, rows, cols);
+    ResetView(g_view, rows, cols, TerminalHasTrueColour());
+}
+
+std::string StatusText() {
+    if (!g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil) {
+        return g_ttyPlayer.message;
+    }
+    return ClipNote(g_view);
+}
+
+int WaitMillis() {
+    int64_t micros = MicrosUntilNextLine();
+    if (!g_ttyPlayer.message.empty()) {
+        const int64_t untilMessageEnds = g_ttyPlayer.messageUntil - g_pacing.clock();
+        if (untilMessageEnds > 0) micros = std::min(micros, untilMessageEnds);
+    }
+    return static_cast<int>(std::clamp<int64_t>((micros + 999) / 1000, 0, 1000));
+}
+
+// The loop of one session; false when the terminal can no longer be written.
+bool Run() {
+    KeyReader keys;
+    std::string frame;
+    frame.reserve(64 * 1024);
+    RestartPacing();
+    while (!g_ttyPlayer.quit) {
+        PlayDueLines();
+        frame.clear();
+        RenderFrame(g_view, StatusText(), frame);
+        if (!frame.empty() && !WriteFully(STDOUT_FILENO, frame.data(), frame.size())) return false;
+
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ResizeNoticeFd(), POLLIN, 0}};
+        const int ready = poll(fds, 2, WaitMillis());
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if ((fds[1].revents & POLLIN) != 0) {
+            DrainResizeNotices();
+            Resize();
+            if (!WriteFully(STDOUT_FILENO, "\x1b[0m\x1b[2J", 8)) return false;
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) return false;
+        if ((fds[0].revents & POLLIN) != 0) {
+            uint8_t buffer[64];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0) return false;  // the terminal is gone
+            for (ssize_t i = 0; i < n; ++i)
+                keys.Feed(buffer[i]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int PlayInTerminal(const std::string& path) {
+    TextStream* file = OpenTextStream(path.c_str());
+    if (file == nullptr) {
+        std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::string error;
+    if (!EnterTerminal(STDIN_FILENO, STDOUT_FILENO, error)) {
+        CloseTextStream(file);
+        std::fprintf(stderr, "vidro: %s\n", error.c_str());
+        return 1;
+    }
+    StartTtyPlayer(file, path);
+    Resize();
+    const bool ok = Run();
+    LeaveTerminal();
+    StopTtyPlayer();
+    if (!ok) {
+        std::fprintf(stderr, "vidro: the terminal went away\n");
+        return 1;
+    }
+    return 0;
+}

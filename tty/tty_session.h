@@ -1,0 +1,9 @@
+// vidro --tty: plays a file in the terminal until q or Ctrl-C.
+#pragma once
+
+#include <string>
+
+// Plays path on the terminal of standard input and output with the pacing
+// set up in g_pacing. Returns the exit status: 0, or 1 when the file cannot
+// be opened or there is no usable terminal (the reason on standard error).
+int PlayInTerminal(const std::string& path);
