@@ -68,7 +68,7 @@ struct Options {
     std::string file;
     bool haveFile = false;
     std::vector<std::string> words;  // the words after the options
-    long after = -1;  // -1: after the last line
+    long after = -1;                 // -1: after the last line
     enum { Auto, Always, Never } colour = Auto;
     double tickMs = kDefaultTickMs;
     double speed = 1.0;
@@ -181,7 +181,8 @@ Options Parse(int argc, char** argv) {
         }
     }
     if (o.mode != Mode::None) {
-        for (const std::string& word : o.words) setFile(word);
+        for (const std::string& word : o.words)
+            setFile(word);
     } else if (o.after >= 0) {
         Usage("--after applies to --dump and --print");
     }
@@ -192,7 +193,8 @@ Options Parse(int argc, char** argv) {
 // The command-line text of the window: the words joined with single spaces.
 std::string JoinWords(const std::vector<std::string>& words) {
     std::string text;
-    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : " ") + words[i];
     return text;
 }
 
