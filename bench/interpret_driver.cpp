@@ -1,7 +1,12 @@
 // interpret_driver [--seed N] SIZE: generates SIZE bytes of animation, then
 // plays them headless. Under callgrind (--instr-atstart=no) only the playing
 // is counted, so the total divided by SIZE is the cost per byte.
+#ifdef VIDRO_HAVE_CALLGRIND_H
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times "vidro --dump" against libvterm playing the same synthetic animation
+# (bench/libvterm_driver: a 25 x 80 vterm with a screen, fed the file in
+# 64 KB pieces, its screen printed at the end). The two run in turn, ROUNDS
+# times, and the medians of their CPU times are compared. Exits 1 when vidro is less than 6 times
+# as fast.
+#
+#   bench/compare_libvterm.sh [SIZE] [ROUNDS]     default 16M and 7 rounds
+set -euo pipefail
+source "$(dirname "$0")/perf_build.sh"
+size="${1:-16M}"
+rounds="${2:-7}"
+goal=6
+
+pkg-config --exists vterm || { echo "compare_libvterm: libvterm-dev is not installed" >&2; exit 2; }
+perf_build vidro generate_animation libvterm_driver
+vidro="$build/cli/vidro"
+vterm="$build/bench/libvterm_driver"
+
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+file="$dir/animation.esc"
+"$build/bench/generate_animation" --seed 1 "$size" "$file"
+bytes="$(stat -c %s "$file")"
+
+# CPU milliseconds (user + system) of one run, its output discarded. CPU
+# time is the work done; wall time on a shared machine mostly measures the
+# neighbours.
+run_ms() {
+  local TIMEFORMAT='%3U %3S' times
+  times="$({ time "$@" >/dev/null; } 2>&1)"
+  awk '{ printf "%d\n", ($1 + $2) * 1000 }' <<<"$times"
+}
+
+"$vidro" --dump "$file" >/dev/null  # warm the page cache
+: >"$dir/vidro.ms"
+: >"$dir/vterm.ms"
+for ((i = 0; i < rounds; ++i)); do
+  run_ms "$vidro" --dump "$file" >>"$dir/vidro.ms"
+  run_ms "$vterm" "$file" >>"$dir/vterm.ms"
+done
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+vidro_ms="$(median "$dir/vidro.ms")"
+vterm_ms="$(median "$dir/vterm.ms")"
+awk -v a="$vidro_ms" -v b="$vterm_ms" -v bytes="$bytes" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
+  mb = bytes / 1048576
+  if (a < 1) a = 1
+  printf "%.0f MB, CPU time, median of %d rounds\n", mb, rounds
+  printf "  vidro --dump     %6.0f ms  %6.1f MB/s\n", a, mb / (a / 1000)
+  printf "  libvterm driver  %6.0f ms  %6.1f MB/s\n", b, mb / (b / 1000)
+  ratio = b / a
+  printf "vidro is %.2f times as fast as libvterm (goal >= %d)\n", ratio, goal
+  exit ratio >= goal ? 0 : 1
+}'
