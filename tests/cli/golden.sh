@@ -1,6 +1,8 @@
 #!/bin/bash
 # Whole screens: every tests/data/golden/NAME.esc played with --dump must
-# give NAME.dump exactly. The goldens were checked cell by cell by hand.
+# give NAME.dump exactly, and with --trace NAME.trace where there is one. The
+# dumps were checked cell by cell by hand; the traces, line by line, against
+# a separate model of the screen.
 # Run as: bash golden.sh <vidro> <source dir>
 set -u
 vidro=$1
@@ -18,6 +20,12 @@ for esc in "$golden"/*.esc; do
     elif ! diff -u "$golden/$name.dump" "$work/$name.dump" >"$work/diff"; then
         echo "FAIL: $name differs from its golden:"
         head -40 "$work/diff"
+        failures=$((failures + 1))
+    fi
+    if [ -f "$golden/$name.trace" ] &&
+        ! "$vidro" --trace "$esc" | diff -u "$golden/$name.trace" - >"$work/diff"; then
+        echo "FAIL: the trace of $name differs from its golden:"
+        head -20 "$work/diff"
         failures=$((failures + 1))
     fi
 done
