@@ -126,6 +126,15 @@ public:
     }
     void Signal(int signal) { kill(pid_, signal); }
 
+    // A new size for the terminal; the kernel tells the program (SIGWINCH).
+    void Resize(int rows, int cols) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(cols);
+        term.Resize(rows, cols);
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
     termios Settings() const {
         termios now{};
         tcgetattr(slave_, &now);
@@ -215,12 +224,18 @@ TEST(TtyEndToEnd, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
     }
 }
 
-TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANote) {
+TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANoteUntilItGrows) {
     TtyChild child({"--tty", FixturePath(), "--tick-ms=1"}, 12, 40);
     ASSERT_TRUE(child.ReadUntil([&] {
         return child.term.Row(4) == "         fifth ┌ ┐" && !child.term.Row(11).empty();
     })) << child.output;
     EXPECT_EQ(child.term.Row(11), "terminal 40 x 12: showing 40 x 11 of th");
+    child.Resize(26, 100);
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(11).empty() && child.term.Row(4) == "         fifth ┌ ┐";
+    })) << child.output;
+    EXPECT_EQ(child.term.Row(0), "fourth");
+    EXPECT_EQ(child.term.Row(25), "") << "no note once everything fits";
     child.Send("q");
     EXPECT_EQ(child.WaitForExit(), 0);
 }
