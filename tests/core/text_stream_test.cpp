@@ -133,6 +133,26 @@ TEST(TextStream, RewindStartsAgainAlsoAfterCtrlZ) {
     }
 }
 
+TEST(TextStream, PositionCountsTheBytesOfTheFileTaken) {
+    const std::string bytes = "ab\r\ncd\r\r\n" + std::string(1500, 'y') +
+                              "\n\x1a"
+                              "junk";
+    TempFile file(bytes);
+    TextStream* s = OpenTextStream(file.path());
+    ASSERT_NE(s, nullptr);
+    char buffer[kLineBufferSize];
+    const uint64_t after[] = {4, 9, 9 + 1023, 9 + 1501};
+    for (uint64_t position : after) {
+        ASSERT_GE(ReadTextLine(s, buffer), 0);
+        EXPECT_EQ(TextStreamPosition(s), position);
+    }
+    EXPECT_EQ(ReadTextLine(s, buffer), -1);
+    EXPECT_LE(TextStreamPosition(s), bytes.size());
+    RewindTextStream(s);
+    EXPECT_EQ(TextStreamPosition(s), 0u);
+    CloseTextStream(s);
+}
+
 TEST(TextStream, LongFileCrossesTheReadBuffer) {
     // Lines of varying length with CR-LF ends, well beyond any one read.
     std::string file;
