@@ -23,6 +23,18 @@ screen "あい ｱ" "  x" >"$work/expected"
 "$vidro" --print "$work/sjis.esc" >"$work/out" || fail "--print exited $?"
 diff -u "$work/expected" "$work/out" || fail "--print decodes and trims"
 
+# Control bytes stored as cells show as control pictures, so none reaches the
+# terminal; a byte that code page 932 does not decode shows as U+FFFD. A
+# Ctrl-Z ends the file before anything behind it is shown.
+printf 'a\x07b\x7f\x1a\x80c\n' >"$work/controls.esc"
+screen "a␇b␡" >"$work/expected"
+"$vidro" --print "$work/controls.esc" >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--print stops at a Ctrl-Z"
+printf 'a\x07b\x7f\x80c\n' >"$work/controls.esc"
+screen "a␇b␡�c" >"$work/expected"
+"$vidro" --print "$work/controls.esc" >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--print of control bytes and an undecodable byte"
+
 # --after: only the first line.
 screen "あい ｱ" >"$work/expected"
 "$vidro" --print "$work/sjis.esc" --after 1 >"$work/out"
