@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 namespace {
 
 TtyView g_view;
+constexpr uint8_t kCtrlZ = 0x1A;
 
 // Skips the escape sequences of function and cursor keys, so that their
 // letters are not taken for commands: ESC [ ... final byte, ESC O x.
@@ -28,6 +30,8 @@ struct KeyReader {
             case Plain:
                 if (byte == 0x1B) {
                     state = Escape;
+                } else if (byte == kCtrlZ) {
+                    raise(SIGTSTP);  // raw mode leaves the suspending to us
                 } else {
                     HandleKey(byte);
                 }

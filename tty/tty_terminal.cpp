@@ -26,8 +26,10 @@ volatile sig_atomic_t g_taken = 0;
 int g_inFd = -1;
 int g_outFd = -1;
 struct termios g_saved;
+struct termios g_raw;
 struct sigaction g_previous[kEndingCount];
 struct sigaction g_previousWinch;
+struct sigaction g_previousStop;
 int g_resizePipe[2] = {-1, -1};
 
 // when: TCSAFLUSH on a normal exit, so that keys not yet read do not reach
@@ -48,11 +50,32 @@ void OnEndingSignal(int signal) {
     raise(signal);
 }
 
-void OnResize(int) {
-    const int saved = errno;
+void NoticeResize() {
     const char byte = 0;
     if (write(g_resizePipe[1], &byte, 1) < 0) {
         // A full pipe already holds a notice.
+    }
+}
+
+void OnResize(int) {
+    const int saved = errno;
+    NoticeResize();
+    errno = saved;
+}
+
+// Suspended (SIGTSTP, or Ctrl-Z through RaiseSuspend): the shell gets its
+// terminal back as it was; once continued, the terminal is taken again and
+// the loop told to draw everything anew, as after a resize.
+void OnStop(int) {
+    const int saved = errno;
+    const bool taken = g_taken != 0;
+    Restore(TCSANOW);
+    raise(SIGSTOP);
+    if (taken) {
+        tcsetattr(g_inFd, TCSANOW, &g_raw);
+        WriteFully(g_outFd, kEnter, sizeof kEnter - 1);
+        g_taken = 1;
+        NoticeResize();
     }
     errno = saved;
 }
@@ -108,6 +131,8 @@ bool EnterTerminal(int inFd, int outFd, std::string& error) {
     action.sa_handler = OnResize;
     action.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &action, &g_previousWinch);
+    action.sa_handler = OnStop;
+    sigaction(SIGTSTP, &action, &g_previousStop);
 
     struct termios raw = g_saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
@@ -116,6 +141,7 @@ bool EnterTerminal(int inFd, int outFd, std::string& error) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    g_raw = raw;
     g_taken = 1;
     if (tcsetattr(inFd, TCSAFLUSH, &raw) != 0 || !WriteFully(outFd, kEnter, sizeof kEnter - 1)) {
         error = std::string("cannot set the terminal up: ") + std::strerror(errno);
@@ -131,6 +157,7 @@ void LeaveTerminal() {
     for (int i = 0; i < kEndingCount; ++i)
         sigaction(kEndingSignals[i], &g_previous[i], nullptr);
     sigaction(SIGWINCH, &g_previousWinch, nullptr);
+    sigaction(SIGTSTP, &g_previousStop, nullptr);
     g_inFd = -1;
 }
 

@@ -3,6 +3,7 @@
 // every way out: a normal return, and the signals that end the program
 // (Ctrl-C from outside, SIGTERM, SIGHUP, a crash), whose handler restores it
 // with async-signal-safe calls only and then lets the signal take its course.
+// A suspension (SIGTSTP, Ctrl-Z) gives the terminal back until continued.
 #pragma once
 
 #include <string>
@@ -18,8 +19,9 @@ bool TerminalSize(int fd, int& rows, int& cols);
 // Whether the terminal says it takes 24-bit colour (COLORTERM).
 bool TerminalHasTrueColour();
 
-// Read end of a pipe that becomes readable when the terminal was resized;
-// ResizeNoticed drains it.
+// Read end of a pipe that becomes readable when the terminal was resized or
+// taken back after a suspension: what it shows is then unknown.
+// DrainResizeNotices empties it.
 int ResizeNoticeFd();
 void DrainResizeNotices();
 

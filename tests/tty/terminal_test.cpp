@@ -121,6 +121,20 @@ public:
         return status;
     }
 
+    // Waits until the child has stopped (suspended); false if it ended or
+    // the deadline passed.
+    bool WaitForStop() {
+        for (int waited = 0; waited < kDeadlineMs; waited += 20) {
+            int status = 0;
+            const pid_t got = waitpid(pid_, &status, WUNTRACED | WNOHANG);
+            if (got == pid_) return WIFSTOPPED(status);
+            pollfd fd{master_, POLLIN, 0};
+            poll(&fd, 1, 20);
+            Drain();
+        }
+        return false;
+    }
+
     void Send(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -222,6 +236,23 @@ TEST(TtyEndToEnd, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
         EXPECT_EQ(WTERMSIG(status), signal);
         ExpectRestored(child);
     }
+}
+
+TEST(TtyEndToEnd, SuspendingGivesTheTerminalBackUntilContinued) {
+    TtyChild child({"--tty", FixturePath(), "--tick-ms=1"});
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(4) == "         fifth ┌ ┐"; }));
+    child.Send("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(child.WaitForStop());
+    ExpectRestored(child);
+    child.Signal(SIGCONT);
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.altScreen && child.term.Row(4) == "         fifth ┌ ┐";
+    })) << child.output;
+    EXPECT_FALSE(child.term.cursorVisible);
+    EXPECT_EQ(child.Settings().c_lflag & (ICANON | ECHO), 0u);
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+    ExpectRestored(child);
 }
 
 TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANoteUntilItGrows) {
