@@ -668,8 +668,8 @@ def scene_rocket(f, rnd):
             if k == 4:
                 f.put(0, 36, "月面", "b3")
         else:
-            for _ in range(rnd.below(3)):
-                f.put(0, rnd.below(COLS), rnd.pick([".", "*", "+", "･"]), "f%d" % rnd.below(8))
+            for _ in range(1 + rnd.below(3)):
+                f.put(0, rnd.below(COLS), rnd.pick([".", "*", "+", "･", "."]), "f%d" % rnd.below(8))
         for r in range(top + 1, top + 11):
             f.fill(r, left - 1, 12, "n")
         draw_rocket(f, top, left, rnd, flame=True)

@@ -80,7 +80,8 @@ def row_units(cells, row):
 
 
 class Film:
-    def __init__(self):
+    def __init__(self, snapshot_every=25):
+        self.snapshot_every = snapshot_every
         self.lines = []
         self.buf = bytearray()
         self.model = [BLANK] * (ROWS * COLS)
@@ -201,7 +202,7 @@ class Film:
             raise ValueError("line %d is %d bytes long" % (len(self.lines) + 1, len(line) + 1))
         self.lines.append(line)
         self.buf = bytearray()
-        if len(self.lines) % 25 == 0:
+        if len(self.lines) % self.snapshot_every == 0:
             self.snapshots[len(self.lines)] = list(self.model)
 
     def wait(self, n):

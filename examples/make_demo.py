@@ -5,6 +5,7 @@
     python3 examples/make_demo.py --verify VIDRO   # also compares the screen that
                                                    # `VIDRO --dump` shows after
                                                    # every 25th line with ours
+                                                   # (--every N: every Nth)
 
 The scenes are in demo_scenes.py, the writing of sequences in esc_writer.py.
 The output depends on nothing else: the same bytes on every run and machine.
@@ -24,8 +25,8 @@ from esc_writer import COLS, ROWS, Film, check_file  # noqa: E402
 LINES_PER_SECOND = 2 / 0.054925  # two lines per tick of the old timer
 
 
-def make():
-    f = Film()
+def make(snapshot_every):
+    f = Film(snapshot_every)
     rnd = Rand(1993)
     for scene in SCENES:
         scene(f, rnd)
@@ -65,8 +66,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-o", "--output", default=os.path.join(here, "demo.esc"))
     parser.add_argument("--verify", metavar="VIDRO", help="compare with the player's --dump")
+    parser.add_argument("--every", metavar="N", type=int, default=25,
+                        help="with --verify: compare after every Nth line (default 25)")
     args = parser.parse_args()
-    f = make()
+    f = make(max(1, args.every))
     data = f.data()
     check_file(data)
     with open(args.output, "wb") as out:
