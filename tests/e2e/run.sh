@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End to end: the real player under Xvfb, driven with xdotool as a person
+# would drive it. It opens the demo, the caption names it, the system
+# menu's "Pause" freezes the picture and "Continue" moves it on, and the
+# menu's "Close" ends the program with exit status 0.
+#
+# Usage: run.sh VIDRO SOURCE_DIR
+set -euo pipefail
+vidro="$(realpath "$1")"
+source_dir="$(realpath "$2")"
+
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing" >&2; exit 1; }
+done
+
+work="$(mktemp -d /tmp/vidro-e2e-XXXXXX)"
+xvfb_pid=""
+player_pid=""
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "e2e: $*" >&2
+  [ -f "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log" >&2
+  exit 1
+}
+
+# A display of our own.
+display=""
+for n in $(seq 71 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# The bundled demo, played from its folder by its bare name.
+cp "$source_dir/examples/demo.esc" "$work/demo.esc"
+cd "$work"
+# Under LeakSanitizer the system's D-Bus and font libraries keep allocations
+# for the life of the process.
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+"$vidro" demo.esc >"$work/player.log" 2>&1 &
+player_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^VIDRO - DEMO\.ESC$' 2>/dev/null | head -1 || true)"
+  [ -n "$window" ] && break
+  kill -0 "$player_pid" 2>/dev/null || fail "the player ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window with the caption 'VIDRO - DEMO.ESC'"
+
+shot() { import -window "$window" "$work/$1.png"; }
+# The number of pixels that differ between two screenshots.
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+
+# Opens the system menu with a right click and chooses the item that Up
+# pressed n times selects (Up from no selection goes to the last item;
+# grayed items are passed over).
+choose() {
+  local ups=$1 attempt
+  for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$window"
+    xdotool mousemove 120 120
+    sleep 0.2
+    xdotool click 3
+    for _ in $(seq 20); do
+      local under
+      under="$(xdotool getmouselocation | sed -n 's/.*window:\([0-9]*\).*/\1/p')"
+      if [ -n "$under" ] && [ "$under" != "$window" ]; then
+        for _ in $(seq "$ups"); do xdotool key Up; sleep 0.05; done
+        xdotool key Return
+        sleep 0.3
+        return 0
+      fi
+      sleep 0.1
+    done
+  done
+  fail "the system menu did not open"
+}
+
+sleep 1
+shot a; sleep 1; shot b
+[ "$(differing a b)" != "0" ] || fail "the picture does not move while playing"
+
+# Playing: from the bottom, About..., File Change, Endres, then Pause (RePlay
+# and Continue are grayed).
+choose 4
+shot c; sleep 1; shot d
+[ "$(differing c d)" = "0" ] || fail "the picture moves after Pause ($(differing c d) pixels)"
+
+# Paused: About..., File Change, Endres, then Continue.
+choose 4
+sleep 0.5
+shot e; sleep 1; shot f
+[ "$(differing e f)" != "0" ] || fail "the picture does not move after Continue"
+[ "$(differing d f)" != "0" ] || fail "the picture did not move on from where it paused"
+
+# Playing again: About..., File Change, Endres, Pause, Font Change, Close.
+choose 6
+status=0
+for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$player_pid" 2>/dev/null && fail "the player did not end after Close"
+wait "$player_pid" || status=$?
+player_pid=""
+[ "$status" -eq 0 ] || fail "the player ended with status $status"
+echo "e2e: passed"
