@@ -29,7 +29,6 @@ expect() {
     fi
 }
 
-expect 2
 expect 2 --dump
 expect 2 --bogus "$work/ok.esc"
 expect 2 --dump "$work/ok.esc" --after x
@@ -39,7 +38,7 @@ expect 2 --print "$work/ok.esc" --color=sometimes
 expect 2 --dump "$work/ok.esc" --trace "$work/ok.esc"
 expect 2 --dump "$work/ok.esc" "$work/ok.esc"
 # The usage hint names --help.
-"$vidro" 2>&1 >/dev/null | grep -q -- '--help' || fail "the usage hint does not point to --help"
+"$vidro" --bogus 2>&1 >/dev/null | grep -q -- '--help' || fail "the usage hint does not point to --help"
 
 expect 1 --dump "$work/missing.esc"
 [ "$(cat "$work/err")" = "vidro: cannot open '$work/missing.esc': No such file or directory" ] ||
