@@ -103,9 +103,15 @@ int QtDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC procedu
             label->setGeometry(geometry.x(), geometry.y(), 32, 32);  // an icon keeps its own size
         } else {
             auto* label = new QLabel(DecodeText(c.text), &dialog);
-            label->setGeometry(geometry);
-            label->setAlignment(((c.style & 0x0F) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
-                                Qt::AlignTop);
+            const bool centred = (c.style & 0x0F) == SS_CENTER;
+            QRect box = geometry;
+            // Our fonts run wider than the old system font: a centred text
+            // that does not fit grows evenly on both sides instead of being cut.
+            const int needed = fm.horizontalAdvance(label->text()) + 2;
+            if (centred && needed > box.width())
+                box.adjust(-(needed - box.width()) / 2, 0, (needed - box.width() + 1) / 2, 0);
+            label->setGeometry(box);
+            label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         }
     }
     if (parent != nullptr) {
