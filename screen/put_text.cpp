@@ -31,9 +31,10 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     const long last = std::min(p + count, static_cast<long>(kScreenCells));
     const Rgb fg = g_terminal.fg;
     const Rgb bg = g_terminal.bg;
-    Cell* cell = g_screen.cells + first;
-    const auto* text = reinterpret_cast<const uint8_t*>(bytes) + (first - p);
-    long left = last - first;
+    long left = std::max(last - first, 0L);
+    // A run wholly outside the screen forms no pointer into the cells.
+    Cell* cell = left > 0 ? g_screen.cells + first : g_screen.cells;
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes) + (left > 0 ? first - p : 0);
     // Four cells a step: this loop stores most of what a file draws.
     for (; left >= 4; left -= 4, cell += 4, text += 4) {
         cell[0] = Cell{text[0], fg, bg};

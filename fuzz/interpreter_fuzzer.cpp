@@ -1,0 +1,84 @@
+// libFuzzer target: arbitrary bytes played through the reader and the line
+// interpreter on the headless platform, as a file would be played.
+//
+// The first byte chooses how: bit 0 splits the rest into lines at LF by hand
+// instead of through the reader, so that CRs and Ctrl-Z reach the
+// interpreter too; bit 1 repaints the screen after every few lines. Every
+// line is handed over in a heap block of exactly its length, so that reading
+// past its NUL is caught by AddressSanitizer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "interpreter/interpret_line.h"
+#include "platform/backend.h"
+#include "playback/text_stream.h"
+#include "screen/font_state.h"
+#include "screen/repaint.h"
+#include "screen/screen_model.h"
+
+namespace {
+
+void Play(const char* bytes, size_t length, bool repaint, long& lines) {
+    // Up to the first NUL, as the interpreter sees it.
+    const size_t visible = strnlen(bytes, length);
+    std::vector<char> line(bytes, bytes + visible);
+    line.push_back('\0');
+    line.shrink_to_fit();
+    InterpretLine(nullptr, line.data());
+    if (repaint && ++lines % 7 == 0) RepaintScreen(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t mode = data[0];
+    ++data;
+    --size;
+
+    SetPlatformBackend(&HeadlessPlatformBackend());
+    g_cellSize = CellSize{8, 16};
+    ResetScreen();
+    InterpretLine(nullptr, kStartString);
+
+    const bool repaint = (mode & 2) != 0;
+    long lines = 0;
+    if ((mode & 1) != 0) {
+        const char* text = reinterpret_cast<const char*>(data);
+        size_t start = 0;
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n') {
+                Play(text + start, i + 1 - start, repaint, lines);
+                start = i + 1;
+            }
+        }
+        if (start < size) Play(text + start, size - start, repaint, lines);
+    } else {
+        // The pieces put together must be the input without its CRs, up to
+        // the first Ctrl-Z; only a piece of 1023 bytes or the last one may
+        // lack its LF, and no piece holds an LF before its end.
+        std::vector<char> expected;
+        for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+            if (data[i] != '\r') expected.push_back(static_cast<char>(data[i]));
+        }
+        std::vector<char> pieces;
+        TextStream* stream = TextStreamFromMemory(data, size);
+        char buffer[kLineBufferSize];
+        bool lastLacksLf = false;
+        int n;
+        while ((n = ReadTextLine(stream, buffer)) >= 0) {
+            if (lastLacksLf || n == 0 || n >= kLineBufferSize || buffer[n] != '\0')
+                __builtin_trap();
+            if (std::memchr(buffer, '\n', static_cast<size_t>(n - 1)) != nullptr) __builtin_trap();
+            lastLacksLf = buffer[n - 1] != '\n' && n < kLineBufferSize - 1;
+            pieces.insert(pieces.end(), buffer, buffer + n);
+            Play(buffer, static_cast<size_t>(n), repaint, lines);
+        }
+        if (pieces != expected || TextStreamPosition(stream) > size) __builtin_trap();
+        CloseTextStream(stream);
+    }
+    if (repaint) RepaintScreen(nullptr);
+    return 0;
+}
