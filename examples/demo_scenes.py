@@ -498,9 +498,10 @@ def scene_pacman(f, rnd):
     food = [
         "・" * 40,
         "漢字も　ひらがなも　カタカナも　ぜんぶ　パクパク　食べちゃうぞ！",
-        "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ　★",
+        "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ",
     ]
     food = [text + "・" * ((COLS - width(text)) // 2) for text in food]
+    food[-1] = food[-1][:-1] + "★"  # the power pellet comes last
     keys = ["f7", "f6", "f2"]
     for r in (4, 8, 9, 13, 14, 18):
         f.put(r, 0, "━" * 40, "f4")
@@ -515,12 +516,10 @@ def scene_pacman(f, rnd):
 
     path = [(r, c) for r in rows for c in range(0, COLS, 2)]
     actors = [(0, "f3", "Cc"), (5, "f1", "&&"), (9, "f5", "&&")]
-    for t in range(len(path) + 10):
+    for t in range(len(path)):
         for delay, key, looks in actors:
             i = t - delay
-            if not 0 <= i < len(path):
-                if i == len(path):
-                    f.raw(path[-1][0], path[-1][1], " ", "n")
+            if i < 0:
                 continue
             r, c = path[i]
             look = looks[t % 2]
@@ -533,6 +532,29 @@ def scene_pacman(f, rnd):
                     f.raw(path[i - 1][0], path[i - 1][1], " ", "n")
                 f.raw(r, c, look, key)
         f.frame()
+
+    # The pellet is eaten: the ghosts turn blue and run, and are caught.
+    row = rows[-1]
+    pac = COLS - 2
+    ghosts = [[path[-1 - delay][1], None] for delay, _, _ in actors[1:]]
+    points = 200
+    for t in range(42):
+        f.fill(row, 0, COLS, "n")
+        for ghost in ghosts:
+            if ghost[1] is None:
+                if pac <= ghost[0]:
+                    ghost[1] = (points, t)
+                    points *= 2
+                else:
+                    ghost[0] -= t % 2
+                    f.put(row, ghost[0], "&", "f4" if t < 30 or t % 4 < 2 else "f7")
+            if ghost[1] and t - ghost[1][1] < 12:
+                f.put(row, ghost[0] + 1, str(ghost[1][0]), "f6")
+        if pac >= 0:
+            f.put(row, pac, ">-"[t % 2], "f3")
+        pac -= 2
+        f.render()
+        f.frame()
     f.put(21, centre("ﾊﾟｸﾊﾟｸ... ｺﾞﾁｿｳｻﾏ ﾃﾞｼﾀ!"), "ﾊﾟｸﾊﾟｸ... ｺﾞﾁｿｳｻﾏ ﾃﾞｼﾀ!", "f3")
     f.render()
     f.wait(24)
@@ -544,14 +566,14 @@ def scene_breakout(f, rnd):
     f.put(0, 2, "ブロック崩し", "f3")
     f.put(0, 16, "ﾎﾞｰﾙ ｶﾞ ﾊﾈﾙ!", "f7")
     f.put(1, 0, "┏" + "━" * 38 + "┓", "f4")
-    for r in range(2, 20):
+    for r in range(2, 18):
         f.put(r, 0, "┃", "f4")
         f.put(r, 78, "┃", "f4")
     note = "ﾎﾞｰﾙ ﾊ ｾﾞﾝｶｸ ﾉ ●: 1ｺﾏ ﾆ 2ｹﾀ ｽｽﾐ, ｹｽﾄｷ ﾊ ｽﾍﾟｰｽ 2ﾊﾞｲﾄ"
-    f.put(21, centre(note), note, "f0")
+    f.put(20, centre(note), note, "f0")
     f.render()
     f.frame()
-    brick_rows = {3: 1, 4: 3, 5: 2, 6: 6, 7: 4, 8: 5}
+    brick_rows = {4: 1, 5: 3, 6: 2, 7: 6, 8: 5}
     bricks = {}
     for r, colour in brick_rows.items():
         for k in range(19):
@@ -565,29 +587,49 @@ def scene_breakout(f, rnd):
         f.put(0, 50, "得点 %04d  残り %02d" % (score[0], len(bricks)), "f7")
 
     show_score()
-    bx, by, dx, dy = 38, 16, 2, -1
-    paddle_row, paddle_w = 18, 12
+    bx, by, dx, dy = 38, 15, 2, -1
+    paddle_row, paddle_w = 16, 12
     px = bx - paddle_w // 2 + 1
+    def hit(r, c):
+        """Takes the brick at the cell if there is one."""
+        if r not in brick_rows or not bricks.pop((r, (c - 2) // 4), None):
+            return False
+        f.fill(r, 2 + 4 * ((c - 2) // 4), 4, "n")
+        score[0] += 10 * (10 - r)
+        show_score()
+        return True
+
+    def aim(x, y, d):
+        """How many bricks are left in the column that the ball would reach first
+        going up with the step d; -1 when it would get above them all."""
+        for _ in range(60):
+            if not 2 <= x + d <= 76:
+                d = -d
+            x, y = x + d, y - 1
+            if y < 2:
+                return -1
+            k = (x - 2) // 4
+            if (y, k) in bricks:
+                return sum((r, k) in bricks for r in brick_rows)
+        return 99
+
     for t in range(250):
-        nx, ny = bx + dx, by + dy
-        if nx < 2 or nx > 76:
-            dx = -dx
-            nx = bx + dx
-        if ny < 2:
-            dy = -dy
-            ny = by + dy
-        hit = bricks.pop((ny, (nx - 2) // 4), None) if ny in brick_rows else None
-        if hit:
-            f.fill(ny, 2 + 4 * ((nx - 2) // 4), 4, "n")
-            score[0] += 10 * (10 - ny)
-            show_score()
-            dy = -dy
-            ny = by + dy
-        if ny >= paddle_row:
+        if by + dy >= paddle_row:
             dy = -1
-            ny = by + dy
-            if rnd.below(3) == 0:
-                dx = -dx
+            # The paddle sends the ball where it digs deepest, so that it soon
+            # breaks through and bounces about above the wall.
+            dx = min((2, -2), key=lambda d: (aim(bx, by, d), rnd.below(2)))
+        if not 2 <= bx + dx <= 76:
+            dx = -dx
+        if by + dy < 2:
+            dy = -dy
+        if hit(by + dy, bx + dx):
+            dy = -dy
+        elif hit(by, bx + dx):
+            dx = -dx
+        nx, ny = bx + dx, by + dy
+        if hit(ny, nx) or not 2 <= nx <= 76:
+            nx, ny = bx, by
         f.fill(by, bx, 2, "n")
         bx, by = nx, ny
         f.put(by, bx, "●", "f7")
