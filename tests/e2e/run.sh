@@ -2,7 +2,8 @@
 # End to end: the real player under Xvfb, driven with xdotool as a person
 # would drive it. It opens the demo, the caption names it, the system
 # menu's "Pause" freezes the picture and "Continue" moves it on, and the
-# menu's "Close" ends the program with exit status 0.
+# menu's "Close" ends the program with exit status 0; unquoted words with
+# blanks name one file.
 #
 # Usage: run.sh VIDRO SOURCE_DIR
 set -euo pipefail
@@ -114,4 +115,20 @@ kill -0 "$player_pid" 2>/dev/null && fail "the player did not end after Close"
 wait "$player_pid" || status=$?
 player_pid=""
 [ "$status" -eq 0 ] || fail "the player ended with status $status"
+
+# Unquoted words name one file: "vidro my demo.esc" plays "my demo.esc".
+cp demo.esc "my demo.esc"
+"$vidro" my demo.esc >"$work/player.log" 2>&1 &
+player_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^VIDRO - MY DEMO\.ESC$' 2>/dev/null | head -1 || true)"
+  [ -n "$window" ] && break
+  kill -0 "$player_pid" 2>/dev/null || fail "'vidro my demo.esc' ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window with the caption 'VIDRO - MY DEMO.ESC'"
+kill "$player_pid"
+wait "$player_pid" 2>/dev/null || true
+player_pid=""
 echo "e2e: passed"
