@@ -17,6 +17,7 @@
 #include "platform/qt/qt_platform.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "screen/font_state.h"
 #include "screen/screen_model.h"
 #include "shell/shell_state.h"
 #include "tests/shell/qt/steps.h"
@@ -110,6 +111,29 @@ TEST_F(Window, PlaysPausesContinuesAndClosesWithZero) {
     EXPECT_EQ(run.stepsDone, run.steps);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(g_player.file, nullptr);  // closed at shutdown
+}
+
+TEST_F(Window, MaximisingSizesCellsFromTheScreenAndRestoringFromTheClient) {
+    CellSize restored{};
+    const StepRun run = RunWithSteps(
+        "demo.esc",
+        {Playing(),
+         [&] {
+             restored = g_cellSize;
+             Command(SC_MAXIMIZE);
+             return true;
+         },
+         // The 1600 x 1200 test screen: (1600 + 79) / 80 and (1200 - 20 + 24) / 25.
+         [] { return g_cellSize.width == 20 && g_cellSize.height == 48; },
+         [] {
+             Command(SC_RESTORE);
+             return true;
+         },
+         [&] { return g_cellSize.width == restored.width && g_cellSize.height == restored.height; },
+         Close()});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.stepsDone, run.steps);
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(Window, AboutBoxKeepsPlaybackGoingAndClosesOnlyWithOk) {
