@@ -3,7 +3,7 @@
 // the 2000 cells change from one tick to the next. Prints frames a second,
 // bytes a frame and the peak memory, for GIF and WebP, with and without
 // antialiasing. Memory stays flat in the length of the file: the peak after
-// a five times longer export is the same.
+// a five times longer GIF export is the same.
 //
 // Usage: export_benchmark [TICKS]   (default 1000)
 #include <sys/resource.h>
@@ -36,9 +36,12 @@ std::string Animation(long ticks) {
     std::string text = "\x1b[2J";
     for (long i = 0; i < ticks * 2; ++i) {
         char head[32];
-        std::snprintf(head, sizeof head, "\x1b[%d;%dH\x1b[%d;%dm", static_cast<int>(Next(state) % 25) + 1,
-                      static_cast<int>(Next(state) % 31) + 1, static_cast<int>(Next(state) % 2),
-                      30 + static_cast<int>(Next(state) % 7) + 1);
+        // Rows 1 to 24 only: a line feed on row 25 would scroll the screen.
+        const int row = static_cast<int>(Next(state) % 24) + 1;
+        const int col = static_cast<int>(Next(state) % 31) + 1;
+        const int bright = static_cast<int>(Next(state) % 2);
+        const int colour = 31 + static_cast<int>(Next(state) % 7);
+        std::snprintf(head, sizeof head, "\x1b[%d;%dH\x1b[%d;%dm", row, col, bright, colour);
         text += head;
         for (int c = 0; c < 50; ++c) {
             if (Next(state) % 10 == 0 && c < 48) {
@@ -92,12 +95,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     UseQtPlatform();
-    if (!getenv("ONLYWEBP")) {
     Run(folder, input, ticks, "gif", true);
     Run(folder, input, ticks, "gif", false);
     // The same peak after five times as many GIF frames: memory is flat.
     Run(folder, longInput, ticks * 5, "gif", true);
-    }
+    // libwebp's animation encoder keeps the encoded frames until the end.
     Run(folder, input, ticks, "webp", true);
     Run(folder, input, ticks, "webp", false);
     std::filesystem::remove_all(folder);

@@ -99,7 +99,7 @@ bool ExportAnimation(Run& run, ExportFormat format) {
     const QImage& first = *WindowSurface(run.window);
     FrameSink sink;
     if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(), run.o.loop,
-                       run.o.tickMicros)) {
+                       run.o.tickMicros, run.o.antialias)) {
         return false;
     }
     while (run.line < run.o.from - 1 && PlayLine(run, run.o.from - 1)) {

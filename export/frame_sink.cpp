@@ -55,12 +55,12 @@ bool FormatFromPath(const std::string& path, ExportFormat* format) {
 }
 
 bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int width, int height,
-                   int loop, int64_t tickMicros) {
+                   int loop, int64_t tickMicros, bool antialiased) {
     sink = FrameSink{};
     sink.format = format;
     if (format == ExportFormat::Gif) {
         sink.clock = GifClock(tickMicros);
-        sink.gif = OpenGifWriter(out, width, height, loop);
+        sink.gif = OpenGifWriter(out, width, height, loop, antialiased);
         if (sink.gif == nullptr) return false;
     } else {
         sink.clock = WebpClock(tickMicros);

@@ -32,9 +32,10 @@ struct FrameSink {
     long framesWritten = 0;
 };
 
-// Starts an animation (GIF or WebP) of width x height pixels.
+// Starts an animation (GIF or WebP) of width x height pixels; antialiased
+// tells whether the text has blended edges.
 bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int width, int height,
-                   int loop, int64_t tickMicros);
+                   int loop, int64_t tickMicros, bool antialiased = true);
 // The picture after the next tick (32-bit pixels, width x height).
 bool AddTickFrame(FrameSink& sink, const QImage& picture);
 // Writes the last frame, one tick long, and ends the file.

@@ -48,8 +48,10 @@ void Insert(std::vector<uint64_t>& entries, uint64_t entry) {
 
 }  // namespace
 
-GifPalette MakeGifPalette() {
+GifPalette MakeGifPalette(int bits) {
     GifPalette palette;
+    palette.bits = bits;
+    palette.capacity = (1 << bits) - 1;
     const uint32_t levels[] = {0, 191, 255};
     for (const uint32_t red : levels) {
         for (const uint32_t green : levels) {
@@ -82,14 +84,14 @@ uint8_t PaletteIndex(GifPalette& palette, uint32_t rgb) {
         i = (i + 1) & mask;
     }
     uint8_t index;
-    if (palette.count < kGifExactColours) {
+    if (palette.count < palette.capacity * 3 / 4) {
         index = static_cast<uint8_t>(palette.count);
         palette.rgb[palette.count++] = rgb;
     } else {
         // The last entries are kept for colours unlike any in the palette,
         // so that the blends of a colour pair met late still find a near one.
         index = Nearest(palette, rgb);
-        if (palette.count < kGifColours && MaxChannelDifference(palette.rgb[index], rgb) > 8) {
+        if (palette.count < palette.capacity && MaxChannelDifference(palette.rgb[index], rgb) > 8) {
             index = static_cast<uint8_t>(palette.count);
             palette.rgb[palette.count++] = rgb;
         }

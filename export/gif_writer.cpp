@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 // Where the global colour table starts: after the 6-byte signature and the
 // 7-byte logical screen descriptor.
 constexpr uint64_t kColourTableOffset = 13;
+constexpr int kBlock = 8;
 
 int WriteToOutput(GifFileType* gif, const GifByteType* data, int size) {
     auto* out = static_cast<OutputFile*>(gif->UserData);
@@ -51,10 +53,10 @@ bool PutLoopExtension(GifFileType* gif, int loop) {
 
 }  // namespace
 
-GifWriter* OpenGifWriter(OutputFile& out, int width, int height, int loop) {
+GifWriter* OpenGifWriter(OutputFile& out, int width, int height, int loop, bool antialiased) {
     int error = 0;
     GifFileType* gif = EGifOpen(&out, WriteToOutput, &error);
-    auto* writer = new GifWriter{&out, gif, MakeGifPalette(), {}, true, {}};
+    auto* writer = new GifWriter{&out, gif, MakeGifPalette(antialiased ? 8 : 5), {}, true, {}};
     if (gif == nullptr) {
         GifFailed(writer, error);
         delete writer;
@@ -63,10 +65,11 @@ GifWriter* OpenGifWriter(OutputFile& out, int width, int height, int loop) {
     writer->canvas = QImage(width, height, QImage::Format_RGB32);
     writer->line.resize(static_cast<size_t>(width));
     // The real colours are patched in at the end; the table's size is fixed
-    // now at the full 256 entries.
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    // now.
+    const int bits = writer->palette.bits;
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
     EGifSetGifVersion(gif, true);
-    bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     if (ok && loop != 1) ok = PutLoopExtension(gif, loop);
     if (!ok) {
@@ -90,7 +93,8 @@ bool WriteGifFrame(GifWriter* writer, const QImage& frame, int delay) {
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delay;
-    control.TransparentColor = writer->first ? NO_TRANSPARENT_COLOR : kGifTransparent;
+    control.TransparentColor =
+        writer->first ? NO_TRANSPARENT_COLOR : TransparentIndex(writer->palette);
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     GifFileType* gif = writer->gif;
@@ -101,15 +105,24 @@ bool WriteGifFrame(GifWriter* writer, const QImage& frame, int delay) {
         return GifFailed(writer, gif->Error);
     }
     GifPixelType* line = writer->line.data();
+    const uint8_t transparent = TransparentIndex(writer->palette);
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto* pixels =
-            reinterpret_cast<const uint32_t*>(frame.constScanLine(y)) + rect.left();
-        const auto* shown =
-            reinterpret_cast<const uint32_t*>(writer->canvas.constScanLine(y)) + rect.left();
-        for (int x = 0; x < rect.width(); ++x) {
-            line[x] = !writer->first && pixels[x] == shown[x]
-                          ? kGifTransparent
-                          : PaletteIndex(writer->palette, pixels[x]);
+        const auto* pixels = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
+        const auto* shown = reinterpret_cast<const uint32_t*>(writer->canvas.constScanLine(y));
+        // Unchanged pixels are transparent in whole blocks of 8 (a cell at
+        // the default size): a changed block is sent whole, as glyphs repeat
+        // better than glyphs with holes, and the runs of transparency stay long.
+        for (int x = rect.left(); x <= rect.right();) {
+            const int end = std::min(rect.right() + 1, (x / kBlock + 1) * kBlock);
+            const size_t bytes = static_cast<size_t>(end - x) * 4;
+            GifPixelType* out = line + (x - rect.left());
+            if (!writer->first && std::memcmp(pixels + x, shown + x, bytes) == 0) {
+                std::memset(out, transparent, static_cast<size_t>(end - x));
+            } else {
+                for (int i = x; i < end; ++i)
+                    *out++ = PaletteIndex(writer->palette, pixels[i]);
+            }
+            x = end;
         }
         if (EGifPutLine(gif, line, rect.width()) != GIF_OK) return GifFailed(writer, gif->Error);
     }
@@ -129,7 +142,8 @@ bool CloseGifWriter(GifWriter* writer) {
             table[i * 3 + 1] = static_cast<unsigned char>(writer->palette.rgb[i] >> 8);
             table[i * 3 + 2] = static_cast<unsigned char>(writer->palette.rgb[i]);
         }
-        ok = PatchOutput(*writer->out, kColourTableOffset, table, sizeof table);
+        ok = PatchOutput(*writer->out, kColourTableOffset, table,
+                         static_cast<size_t>(3 << writer->palette.bits));
     }
     delete writer;
     return ok;

@@ -46,9 +46,10 @@ WebpWriter* OpenWebpWriter(OutputFile& out, int width, int height, int loop) {
     options.anim_params.bgcolor = 0xff000000;  // opaque black, as the window starts
     options.allow_mixed = 0;
     writer->config.lossless = 1;
-    // Text on flat colours compresses well already with the fastest effort.
-    writer->config.method = 0;
-    writer->config.quality = 10;
+    // A low effort: the fastest (method 0) makes antialiased frames two and a
+    // half times larger, more effort costs time for a few per cent.
+    writer->config.method = 1;
+    writer->config.quality = 25;
     writer->encoder = WebPAnimEncoderNew(width, height, &options);
     if (writer->encoder == nullptr) {
         WebpFailed(writer);

@@ -156,7 +156,8 @@ TEST_F(ExportCodec, GifFramesCoverOnlyTheChangeWithUnchangedPixelsTransparent) {
     EXPECT_EQ(gif.frames[0].rect, QRect(0, 0, kWidth, kHeight));
     EXPECT_EQ(gif.frames[0].transparentPixels, 0);
     EXPECT_EQ(gif.frames[1].rect, QRect(QPoint(10, 5), QPoint(40, 20)));
-    EXPECT_EQ(gif.frames[1].transparentPixels, 31 * 16 - 2);
+    // Changed pixels go out in blocks of 8 columns: 10..15 and 40.
+    EXPECT_EQ(gif.frames[1].transparentPixels, 31 * 16 - 7);
     EXPECT_EQ(gif.frames[2].rect, QRect(10, 5, 1, 1));
     EXPECT_EQ(gif.frames[1].picture, second);
     EXPECT_EQ(gif.frames[2].picture, third);
