@@ -48,7 +48,8 @@ struct QueueFixture : testing::Test {
             WNDCLASS wc{};
             wc.style = CS_HREDRAW | CS_VREDRAW;
             wc.lpfnWndProc = RecordingProc;
-            wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
+            static HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));  // kept for the whole run
+            wc.hbrBackground = black;
             wc.lpszClassName = "QueueTest";
             return RegisterClass(&wc) != 0;
         }();

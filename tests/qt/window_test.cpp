@@ -53,7 +53,8 @@ struct WindowFixture : testing::Test {
             WNDCLASS wc{};
             wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
             wc.lpfnWndProc = LoggingProc;
-            wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
+            static HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));  // kept for the whole run
+            wc.hbrBackground = black;
             wc.lpszClassName = "WindowTest";
             return RegisterClass(&wc) != 0;
         }();
