@@ -91,7 +91,7 @@ class Film:
         self.saved = (0, 0)
         self.pending = bytearray()  # text not yet stored in the model
         self.marks = []  # (line number, scene name)
-        self.snapshots = {}  # line number -> model cells after that line
+        self.snapshots = {}  # line number -> (cells, cursor, colours) after that line
         self.split_lines = 0
 
     # ----- the model: the player's rules -------------------------------------
@@ -203,7 +203,8 @@ class Film:
         self.lines.append(line)
         self.buf = bytearray()
         if len(self.lines) % self.snapshot_every == 0:
-            self.snapshots[len(self.lines)] = list(self.model)
+            self.snapshots[len(self.lines)] = (list(self.model), (self.row, self.col),
+                                               (self.fg, self.bg))
 
     def wait(self, n):
         for _ in range(n):

@@ -33,29 +33,38 @@ def make(snapshot_every):
     return f
 
 
-def dump_cells(vidro, path, line):
+def rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def player_state(vidro, path, line):
+    """Cells, cursor and colours from `VIDRO --dump` after the line."""
     out = subprocess.run([vidro, "--dump", path, "--after", str(line)], check=True,
                          capture_output=True, text=True).stdout.splitlines()
-    rows = out[-ROWS:]
+    head = dict(row.split(" ", 1) for row in out[:-ROWS])
     cells = []
-    for row in rows:
+    for row in out[-ROWS:]:
         for item in row.split():
             ch, fg, bg = item.split("/")
-            cells.append((int(ch, 16), tuple(int(fg[i:i + 2], 16) for i in (0, 2, 4)),
-                          tuple(int(bg[i:i + 2], 16) for i in (0, 2, 4))))
-    return cells
+            cells.append((int(ch, 16), rgb(fg), rgb(bg)))
+    cursor = tuple(int(x) for x in head["cursor"].split())
+    colours = tuple(rgb(x) for x in head["colours"].split())
+    return cells, cursor, colours
 
 
 def verify(f, vidro, path):
     bad = 0
-    for line, cells in sorted(f.snapshots.items()):
-        got = dump_cells(vidro, path, line)
+    for line, (cells, cursor, colours) in sorted(f.snapshots.items()):
+        got, got_cursor, got_colours = player_state(vidro, path, line)
         diff = [i for i in range(ROWS * COLS) if got[i] != cells[i]]
-        if diff:
+        if diff or got_cursor != cursor or got_colours != colours:
             bad += 1
+            print("line %d: cursor %r / %r, colours %r / %r (player / script)"
+                  % (line, got_cursor, cursor, got_colours, colours))
+        if diff:
             i = diff[0]
-            print("line %d: %d cells differ, first at row %d column %d: player %r, script %r"
-                  % (line, len(diff), i // COLS, i % COLS, got[i], cells[i]))
+            print("  %d cells differ, first at row %d column %d: player %r, script %r"
+                  % (len(diff), i // COLS, i % COLS, got[i], cells[i]))
     print("verified %d screens against %s: %s" % (len(f.snapshots), vidro,
                                                  "all equal" if not bad else "%d differ" % bad))
     return bad == 0
