@@ -6,8 +6,8 @@ carried out on it, with the player's own rules (a run of text is stored cell by
 cell and the cursor is not wrapped; a byte that lands on the first half of a
 double-byte character blanks its second half; insert, delete and the line feed
 on the bottom row leave white on black as the current colours).  `canvas` is
-the picture the scene wants next; `render` writes the fewest bytes that make
-the model equal to it.  Scenes either draw on the canvas and render, or write
+the picture the scene wants next; `render` writes only the cells that differ,
+which makes the model equal to it.  Scenes either draw on the canvas and render, or write
 sequences directly when the effect of a sequence is the point (an erasure, a
 scroll, a half-width byte over a double-byte character); the canvas then takes
 the model's picture.
