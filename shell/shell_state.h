@@ -8,7 +8,7 @@ struct ShellState {
     HINSTANCE instance;      // stored when the main window is created
     FARPROC aboutProc;       // the About box procedure, made once at window creation
     HMENU systemMenu;        // the system menu with the player's commands appended
-    HBRUSH backgroundBrush;  // the class brush (black); none if another instance registered it
+    HBRUSH backgroundBrush;  // the class brush (black), kept as long as the class: for the process
     HWND window;             // the main window, from its creation to shutdown
 };
 

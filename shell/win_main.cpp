@@ -37,8 +37,13 @@ constexpr MenuEntry kCommands[] = {
     {MF_STRING, kAboutCommand, "About..."},
 };
 
+// The class, once registered, lives as long as the process, and so does its
+// brush: deleting the brush at shutdown would leave the class holding a
+// dangling handle for any later window of the class.
 void RegisterWindowClass(HINSTANCE instance) {
-    g_shell.backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
+    if (g_shell.backgroundBrush == nullptr) {
+        g_shell.backgroundBrush = CreateSolidBrush(RGB(0, 0, 0));
+    }
     WNDCLASS windowClass{};
     // The whole window is redrawn after every size change.
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -66,7 +71,7 @@ void AppendCommands(HWND window) {
     SetCommandState(window, kEndresCommand, true);
 }
 
-void ShutDown(bool ownBrush) {
+void ShutDown() {
     g_shell.window = nullptr;
     if (g_player.file != nullptr) {
         CloseTextStream(g_player.file);
@@ -76,10 +81,6 @@ void ShutDown(bool ownBrush) {
         DeleteObject(g_fontState.font);
         g_fontState.font = nullptr;
     }
-    if (ownBrush && g_shell.backgroundBrush != nullptr) {
-        DeleteObject(g_shell.backgroundBrush);
-        g_shell.backgroundBrush = nullptr;
-    }
 }
 
 }  // namespace
@@ -87,8 +88,7 @@ void ShutDown(bool ownBrush) {
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int) {
     RegisterResources();
     InitFont();
-    const bool ownBrush = previousInstance == nullptr;
-    if (ownBrush) RegisterWindowClass(instance);
+    if (previousInstance == nullptr) RegisterWindowClass(instance);
 
     // 81 cell widths by 25 cell heights, outer size: the frame and caption
     // come out of it.
@@ -99,7 +99,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
     if (window == nullptr) {
         MessageBeep(MB_ICONHAND);
         MessageBox(nullptr, "Can't create window", "VIDRO", MB_ICONHAND | MB_OK);
-        ShutDown(ownBrush);
+        ShutDown();
         return 1;
     }
 
@@ -111,7 +111,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
     if (!OpenChosenFile(window)) {
         // The window has never been shown and no timer exists. It is not
         // destroyed: its WM_DESTROY would leave a quit request behind.
-        ShutDown(ownBrush);
+        ShutDown();
         return 0;
     }
 
@@ -131,7 +131,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
     }
 
     KillTimer(window, 0);
-    ShutDown(ownBrush);
+    ShutDown();
     // Every quit request posts 0.
     return message.wParam;
 }

@@ -74,8 +74,7 @@ TEST_F(WinMainTest, StartsUpInOrderAndEndsWithTheQuitCode) {
                      "UpdateWindow",
                      "SetTimer 0 10",
                      "KillTimer 0",
-                     "DeleteObject font1",
-                     "DeleteObject brush1"}));
+                     "DeleteObject font1"}));
     for (UINT id = 1; id <= 7; ++id) {
         EXPECT_EQ(MenuItemEnabled(id), id != 3 && id != 4) << id;
     }
@@ -137,13 +136,13 @@ TEST_F(WinMainTest, NoFileChosenOrOpenedEndsWithZeroAndNoWindowShown) {
 TEST_F(WinMainTest, WindowThatCannotBeMadeIsReported) {
     platform->failCreate = true;
     EXPECT_EQ(WinMain(nullptr, nullptr, file.c_str(), SW_SHOWNORMAL), 1);
-    EXPECT_EQ(Outline(),
-              (Lines{"CreateFontIndirect 9 4 \"\\x95W\\x8F\\x80\\x83S\\x83V\\x83b\\x83N\" "
-                     "-> font1",
-                     "LoadIcon \"ICON_1\"", "RegisterClass \"VIDRO\" 000B",
-                     "CreateWindow \"VIDRO\" \"VIDRO\" 00CF -32768 -32768 324 225",
-                     "MessageBeep 16", "MessageBox \"Can't create window\" \"VIDRO\" 0010",
-                     "DeleteObject font1", "DeleteObject brush1"}));
+    EXPECT_EQ(
+        Outline(),
+        (Lines{"CreateFontIndirect 9 4 \"\\x95W\\x8F\\x80\\x83S\\x83V\\x83b\\x83N\" "
+               "-> font1",
+               "LoadIcon \"ICON_1\"", "RegisterClass \"VIDRO\" 000B",
+               "CreateWindow \"VIDRO\" \"VIDRO\" 00CF -32768 -32768 324 225", "MessageBeep 16",
+               "MessageBox \"Can't create window\" \"VIDRO\" 0010", "DeleteObject font1"}));
 }
 
 TEST_F(WinMainTest, SecondInstanceUsesTheRegisteredClass) {
