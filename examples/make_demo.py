@@ -7,7 +7,8 @@
                                                    # every 25th line with ours
                                                    # (--every N: every Nth)
 
-The scenes are in demo_scenes.py, the writing of sequences in esc_writer.py.
+The scenes are in scenes_text.py and scenes_motion.py, the writing of
+sequences in esc_writer.py.
 The output depends on nothing else: the same bytes on every run and machine.
 """
 
@@ -19,8 +20,14 @@ import sys
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from demo_scenes import SCENES, Rand  # noqa: E402
+from demo_art import Rand  # noqa: E402
 from esc_writer import COLS, ROWS, Film, check_file  # noqa: E402
+from scenes_motion import scene_breakout, scene_pacman, scene_rocket, scene_train  # noqa: E402
+from scenes_text import (scene_credits, scene_end, scene_palette, scene_station,  # noqa: E402
+                         scene_title)
+
+SCENES = (scene_title, scene_palette, scene_station, scene_train, scene_pacman,
+          scene_breakout, scene_rocket, scene_credits, scene_end)
 
 LINES_PER_SECOND = 2 / 0.054925  # two lines per tick of the old timer
 

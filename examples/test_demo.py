@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import make_demo  # noqa: E402
-from demo_scenes import Rand  # noqa: E402
+from demo_art import Rand  # noqa: E402
 from esc_writer import COLS, ROWS, Film, check_file, recognise, row_units  # noqa: E402
 
 
