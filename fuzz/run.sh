@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the interpreter fuzzer with clang (ASan + UBSan + libFuzzer) in
-# build-fuzz and runs it for SECONDS (default 60). Seeds: the files of
-# ../shared/corpus and tests/data when they exist, and a few generated
-# animations. Exits non-zero when the fuzzer finds a crash, a sanitizer
+# build-fuzz, replays the inputs in fuzz/regressions, and runs it for SECONDS
+# (default 60). Seeds: the files of ../shared/corpus and tests/data when they
+# exist, a few generated animations and the regression inputs. Exits non-zero when the fuzzer finds a crash, a sanitizer
 # report or a broken invariant; the input is left in build-fuzz/artifacts.
 #
 #   fuzz/run.sh [SECONDS]
@@ -40,6 +40,14 @@ done
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# Inputs that once failed are replayed first.
+"$build/fuzz/interpreter_fuzzer" "$root"/fuzz/regressions/* >/dev/null 2>"$build/regressions.log" || {
+  cat "$build/regressions.log" >&2
+  echo "fuzz/run.sh: a regression input fails again" >&2
+  exit 1
+}
+cp "$root"/fuzz/regressions/* "$seeds/"
 echo "fuzz/run.sh: $(ls "$seeds" | wc -l) seeds, $seconds s"
 "$build/fuzz/interpreter_fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/fuzz/esc.dict" \
