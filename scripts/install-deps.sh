@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-vlgothic
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libvterm-dev
-  xvfb xauth xdotool x11-utils imagemagick tmux time
+  xvfb xauth xdotool x11-utils imagemagick tmux time python3
 )
 
 missing=()
