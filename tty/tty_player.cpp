@@ -16,6 +16,10 @@ namespace {
 
 constexpr int64_t kMessageMicros = 2'000'000;
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kEscape = 0x1B;
+
+enum KeyState : int16_t { kPlainKeys, kAfterEscape, kInCsi, kInSs3 };
 
 void Say(const std::string& message) {
     g_ttyPlayer.message = message;
@@ -100,6 +104,8 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     SetCommandState(nullptr, kEndresCommand, true);
     g_ttyPlayer.holding = false;
     g_ttyPlayer.quit = false;
+    g_ttyPlayer.suspend = false;
+    g_ttyPlayer.keyState = kPlainKeys;
     g_ttyPlayer.message.clear();
     g_ttyPlayer.messageUntil = 0;
 }
@@ -197,7 +203,43 @@ void HandleKey(uint8_t key) {
         case kCtrlC:
             g_ttyPlayer.quit = true;
             break;
+        case kCtrlZ:
+            g_ttyPlayer.suspend = true;
+            break;
         default:
             break;
+    }
+}
+
+void FeedKeys(const uint8_t* bytes, size_t count) {
+    int16_t& state = g_ttyPlayer.keyState;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        switch (state) {
+            case kAfterEscape:
+                if (b == '[') {
+                    state = kInCsi;
+                    break;
+                }
+                if (b == 'O') {
+                    state = kInSs3;
+                    break;
+                }
+                state = kPlainKeys;  // a lone Escape: the byte is a key of its own
+                [[fallthrough]];
+            case kPlainKeys:
+                if (b == kEscape) {
+                    state = kAfterEscape;
+                } else {
+                    HandleKey(b);
+                }
+                break;
+            case kInCsi:
+                if (b >= 0x40 && b <= 0x7E) state = kPlainKeys;
+                break;
+            default:  // kInSs3: one byte names the key
+                state = kPlainKeys;
+                break;
+        }
     }
 }

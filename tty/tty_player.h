@@ -3,6 +3,7 @@
 // commands' states (CommandEnabled) deciding which keys do something.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,8 @@ struct TtyPlayer {
     long heldCost;  // bytes it took from the file, CRs included
     bool holding;
     bool quit;
+    bool suspend;         // Ctrl-Z was pressed
+    int16_t keyState;     // where FeedKeys is in an escape sequence
     std::string message;  // shown briefly in the status line
     int64_t messageUntil;
 };
@@ -33,5 +36,9 @@ void PlayDueLines();
 // How long the loop may wait before PlayDueLines has something to do.
 int64_t MicrosUntilNextLine();
 
-// One key from the terminal: space, r, e, q, Ctrl-C, +, -, '.'.
+// One key from the terminal: space, r, e, q, Ctrl-C, Ctrl-Z, +, -, '.'.
 void HandleKey(uint8_t key);
+// Bytes read from the terminal: keys, with the escape sequences of cursor
+// and function keys skipped so that their letters are not taken for
+// commands (ESC [ ... final byte, ESC O x).
+void FeedKeys(const uint8_t* bytes, size_t count);

@@ -18,36 +18,6 @@
 namespace {
 
 TtyView g_view;
-constexpr uint8_t kCtrlZ = 0x1A;
-
-// Skips the escape sequences of function and cursor keys, so that their
-// letters are not taken for commands: ESC [ ... final byte, ESC O x.
-struct KeyReader {
-    enum { Plain, Escape, Csi, Ss3 } state = Plain;
-
-    void Feed(uint8_t byte) {
-        switch (state) {
-            case Plain:
-                if (byte == 0x1B) {
-                    state = Escape;
-                } else if (byte == kCtrlZ) {
-                    raise(SIGTSTP);  // raw mode leaves the suspending to us
-                } else {
-                    HandleKey(byte);
-                }
-                break;
-            case Escape:
-                state = byte == '[' ? Csi : byte == 'O' ? Ss3 : Plain;
-                break;
-            case Csi:
-                if (byte >= 0x40 && byte <= 0x7E) state = Plain;
-                break;
-            case Ss3:
-                state = Plain;
-                break;
-        }
-    }
-};
 
 void Resize() {
     int rows = kTtyRowsNeeded;
@@ -74,7 +44,6 @@ int WaitMillis() {
 
 // The loop of one session; false when the terminal can no longer be written.
 bool Run() {
-    KeyReader keys;
     std::string frame;
     frame.reserve(64 * 1024);
     RestartPacing();
@@ -98,8 +67,11 @@ bool Run() {
             uint8_t buffer[64];
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
             if (n == 0) return false;  // the terminal is gone
-            for (ssize_t i = 0; i < n; ++i)
-                keys.Feed(buffer[i]);
+            FeedKeys(buffer, static_cast<size_t>(n));
+            if (g_ttyPlayer.suspend) {
+                g_ttyPlayer.suspend = false;
+                raise(SIGTSTP);  // raw mode leaves the suspending to us
+            }
         }
     }
     return true;

@@ -148,6 +148,20 @@ TEST_F(TtyPlayerTest, KeysFollowTheCommandsStates) {
     EXPECT_TRUE(g_ttyPlayer.quit);
 }
 
+TEST_F(TtyPlayerTest, EscapeSequencesOfOtherKeysAreNoCommands) {
+    Start("a\n", 10);
+    Advance(10'000);  // a, then the end: RePlay can be chosen
+    ASSERT_TRUE(CommandEnabled(kRePlayCommand));
+    const std::string keys = "\x1bOR\x1b[15~\x1b[1;5R\x1b[A\x1bOq";  // F3, F5, Ctrl+F3, Up, keypad
+    FeedKeys(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
+    EXPECT_EQ(Row(0), "a");
+    EXPECT_FALSE(g_ttyPlayer.quit);
+    const std::string escapeThenR = "\x1br\x1a";  // a lone Escape, r, Ctrl-Z
+    FeedKeys(reinterpret_cast<const uint8_t*>(escapeThenR.data()), escapeThenR.size());
+    EXPECT_EQ(Row(0), "") << "r after a lone Escape is RePlay";
+    EXPECT_TRUE(g_ttyPlayer.suspend);
+}
+
 TEST_F(TtyPlayerTest, SpeedKeysShowTheNewPace) {
     Start("", kDefaultTickMs);
     HandleKey('+');
