@@ -66,8 +66,8 @@ bool Run() {
         if ((fds[0].revents & POLLIN) != 0) {
             uint8_t buffer[64];
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n == 0) return false;  // the terminal is gone
-            FeedKeys(buffer, static_cast<size_t>(n));
+            if (n < 0 && errno != EINTR && errno != EAGAIN) return false;  // the terminal is gone
+            if (n > 0) FeedKeys(buffer, static_cast<size_t>(n));
             if (g_ttyPlayer.suspend) {
                 g_ttyPlayer.suspend = false;
                 raise(SIGTSTP);  // raw mode leaves the suspending to us
