@@ -1,5 +1,6 @@
 // The table of the Qt implementation and the display check.
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <string>
@@ -50,4 +51,7 @@ void UseQtPlatform() {
         return b;
     }();
     SetPlatformBackend(&table);
+    // Once per application, also when a later one replaces the first.
+    qRemovePostRoutine(DeleteWindowWidgets);
+    qAddPostRoutine(DeleteWindowWidgets);
 }

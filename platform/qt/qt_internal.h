@@ -122,6 +122,7 @@ void SendSizeNotification(QtWindow* window);
 void ResizeSurface(QtWindow* window, QSize client, qreal dpr);
 void FillWindowTable(PlatformBackend& table);
 QtWindow* NewDialogWindow();  // a record for a dialog's handle
+void DeleteWindowWidgets();
 
 // qt_messages.cpp
 void KickMessagePump();  // something may be due: a message, a paint, a tick

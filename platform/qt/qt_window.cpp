@@ -237,10 +237,10 @@ LRESULT QtDefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM) {
 
 // Icons live as long as the program, like resources; one record per name.
 HICON QtLoadIcon(HINSTANCE, const char* name) {
-    static std::unordered_map<std::string, QtIcon*> loaded;
+    static auto* loaded = new std::unordered_map<std::string, QtIcon*>;  // never freed
     const std::string key =
         QString::fromLatin1(name != nullptr ? name : "").toUpper().toStdString();
-    QtIcon*& icon = loaded[key];
+    QtIcon*& icon = (*loaded)[key];
     if (icon != nullptr) return ToHandle(icon);
     icon = new QtIcon;
     icon->stock = true;
@@ -282,6 +282,13 @@ bool IsLiveWindow(QtWindow* window) {
 
 QtWindow* NewDialogWindow() {
     return NewWindow();
+}
+
+// Widgets of windows never destroyed, or destroyed after the last turn of
+// the event loop, go with the application.
+void DeleteWindowWidgets() {
+    for (const auto& w : g_windows)
+        delete w->widget.data();
 }
 
 void SendSizeNotification(QtWindow* window) {
