@@ -116,7 +116,7 @@ bool ExportAnimation(Run& run, ExportFormat format) {
         if (!more) break;
     }
     if (ok && sink.ticks == 0) {
-        // Nothing to play: the blank screen for one tick.
+        // Nothing in the range: the picture as it stands, for one tick.
         ok = AddTickFrame(sink, Picture(run.window, converted));
     }
     if (!ok) {

@@ -201,6 +201,18 @@ TEST_F(ExportCommand, RangeAndCellSizeShapeTheFrames) {
     EXPECT_EQ(gif.frames[1].picture, ticks[2].picture);
 }
 
+TEST_F(ExportCommand, ARangePastTheEndGivesOneFrameOfThePictureAsItStands) {
+    ExportOptions o = Options("end.gif");
+    o.from = 100;
+    o.antialias = false;
+    ASSERT_EQ(ExportFile(o), 0);
+    const std::vector<Tick> ticks = Play(o);
+    const DecodedAnimation gif = DecodeGif(o.output);
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].picture, ticks.back().picture);
+    EXPECT_EQ(gif.frames[0].delay, 5);
+}
+
 TEST_F(ExportCommand, PngIsThePictureAfterTheLine) {
     const std::vector<Tick> ticks = Play(Options("x.png"));
     struct Case {
