@@ -182,3 +182,41 @@ TEST_F(SurfaceFixture, AntialiasingCanBeTurnedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(ShownSurface, TheWidgetShowsTheSurface) {
+    static const bool registered = [] {
+        WNDCLASS wc{};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = "ShownSurface";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND window = CreateWindow("ShownSurface", "shown", WS_OVERLAPPEDWINDOW, 0, 0, 80 * 8 + 8,
+                               25 * 16 + 28, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    ProcessUntil([window] { return !GetUpdateRect(window, nullptr, FALSE); });
+    HFONT font = MakeFont(8, 16);
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(0, 0, 255));
+    TextOut(dc, 8, 16, "VIDRO \x8A\xBF\x8E\x9A", 10);
+    DeleteObject(old);
+    ReleaseDC(window, dc);
+    ProcessQtEventsOnce();
+    const QImage shown =
+        WindowWidget(window)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, WindowSurface(window)->convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown.pixel(8, 16), qRgb(0, 0, 255));
+    DestroyWindow(window);
+    DeleteObject(font);
+}
+
+}  // namespace
