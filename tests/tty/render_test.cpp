@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
@@ -127,6 +128,55 @@ TEST(TtyRender, TheStatusLineIsSentWhenItChanges) {
     Frame(*view, term, "");
     EXPECT_EQ(term.Row(25), "");
     EXPECT_EQ(ClipNote(*view), "");
+}
+
+// Whatever the file does to the screen, the frames sent one after the other
+// leave the terminal showing what one frame drawn from scratch shows.
+TEST(TtyRender, FramesOfChangesAddUpToTheWholeScreen) {
+    struct Size {
+        int rows;
+        int cols;
+        bool trueColour;
+    };
+    for (const Size size : {Size{26, 80, true}, Size{20, 41, false}}) {
+        SCOPED_TRACE(testing::Message() << size.cols << " x " << size.rows);
+        FreshScreen();
+        std::mt19937 random(20261220);
+        // Bytes that make double-byte characters, controls, colours, moves,
+        // erasures and scrolls likely.
+        const std::string pieces[] = {
+            "\x82\xa0", "\x84\xa1", "\x81",    "\xe0",   "\x40",   "\x01",    "ab",     " ",
+            "\x1b[31m", "\x1b[44m", "\x1b[7m", "\x1b[m", "\x1b[K", "\x1b[2J", "\x1b[L", "\x1b[M",
+            "\n",       "\t",       "\x5c",    "\xb1",   "\xfd",   "\x7f"};
+        auto view = View(size.rows, size.cols, size.trueColour);
+        VtermScreen term(size.rows, size.cols);
+        for (int round = 0; round < 300; ++round) {
+            std::string line;
+            char move[16];
+            std::snprintf(move, sizeof move, "\x1b[%d;%dH", static_cast<int>(random() % 25) + 1,
+                          static_cast<int>(random() % 80) + 1);
+            line += move;
+            for (int i = static_cast<int>(random() % 12); i > 0; --i)
+                line += pieces[random() % std::size(pieces)];
+            InterpretLine(nullptr, line.c_str());
+            Frame(*view, term);
+
+            auto whole = View(size.rows, size.cols, size.trueColour);
+            VtermScreen fresh(size.rows, size.cols);
+            Frame(*whole, fresh);
+            for (int r = 0; r < size.rows; ++r) {
+                ASSERT_EQ(term.Row(r), fresh.Row(r)) << "round " << round << " row " << r;
+                for (int c = 0; c < size.cols; ++c) {
+                    // The right half of a wide character shows the left half's colours.
+                    if (fresh.CellAt(r, c).chars[0] == 0xFFFFFFFF) continue;
+                    ASSERT_EQ(term.Background(r, c), fresh.Background(r, c))
+                        << round << " " << r << "," << c;
+                    ASSERT_EQ(term.Foreground(r, c), fresh.Foreground(r, c))
+                        << round << " " << r << "," << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(TtyRender, ColoursMapToTheNearest256PaletteEntry) {
