@@ -51,6 +51,7 @@ void UseQtPlatform() {
         return b;
     }();
     SetPlatformBackend(&table);
+    RestartMessagePump();
     // Once per application, also when a later one replaces the first.
     qRemovePostRoutine(DeleteWindowWidgets);
     qAddPostRoutine(DeleteWindowWidgets);

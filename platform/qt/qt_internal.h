@@ -125,7 +125,8 @@ QtWindow* NewDialogWindow();  // a record for a dialog's handle
 void DeleteWindowWidgets();
 
 // qt_messages.cpp
-void KickMessagePump();  // something may be due: a message, a paint, a tick
+void KickMessagePump();     // something may be due: a message, a paint, a tick
+void RestartMessagePump();  // for a new application
 void ForgetWindowMessages(QtWindow* window);
 void NoteUpdateRegion(QtWindow* window);  // the window may now have a WM_PAINT due
 void FillMessageTable(PlatformBackend& table);

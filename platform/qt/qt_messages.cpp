@@ -239,6 +239,12 @@ void KickMessagePump() {
     QCoreApplication::postEvent(Pump(), new QEvent(kKickEvent));
 }
 
+void RestartMessagePump() {
+    // A kick posted under an application that has since gone was never delivered.
+    g_kickPending = false;
+    if (AnythingDue()) KickMessagePump();
+}
+
 void NoteUpdateRegion(QtWindow* window) {
     NotePaintable(window);
 }
