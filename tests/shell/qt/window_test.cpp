@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,43 @@ TEST_F(Window, MaximisingSizesCellsFromTheScreenAndRestoringFromTheClient) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST_F(Window, FontChangeFitsTheWindowToTheChosenFont) {
+    const StepRun run = RunWithSteps(
+        "demo.esc", {Playing(),
+                     [] {
+                         Command(kFontChangeCommand);
+                         return true;
+                     },
+                     [] {
+                         QWidget* dialog = QApplication::activeModalWidget();
+                         if (dialog == nullptr) return false;
+                         auto* height = dialog->findChild<QSpinBox*>();
+                         EXPECT_NE(height, nullptr);
+                         if (height != nullptr) height->setValue(30);
+                         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                         return true;
+                     },
+                     [] {
+                         // Done once the window has been fitted to the chosen font.
+                         if (QApplication::activeModalWidget() != nullptr ||
+                             g_cellSize.height < 30 ||
+                             MainWidget()->width() != 80 * g_cellSize.width) {
+                             return false;
+                         }
+                         EXPECT_EQ(g_fontState.logFont.lfHeight, g_cellSize.height);
+                         // 80 cells and two frames wide, 25 cells high as the outer size:
+                         // the client loses the frames and the caption, so the bottom
+                         // rows are hidden until the next resize.
+                         EXPECT_EQ(MainWidget()->width(), 80 * g_cellSize.width);
+                         EXPECT_EQ(MainWidget()->height(), 25 * g_cellSize.height - 2 * 4 - 20);
+                         return true;
+                     },
+                     Close()});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.stepsDone, run.steps);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST_F(Window, AboutBoxKeepsPlaybackGoingAndClosesOnlyWithOk) {
     uint64_t opened = 0;
     QWidget* box = nullptr;
@@ -220,8 +258,10 @@ TEST_F(Window, CancelledFileChangeRestartsTheCurrentFile) {
              return true;
          },
          [&] {
-             if (QApplication::activeModalWidget() != nullptr) return false;
-             EXPECT_NE(g_player.file, nullptr);
+             // Done once the file is open again (a timeout otherwise).
+             if (QApplication::activeModalWidget() != nullptr || g_player.file == nullptr) {
+                 return false;
+             }
              EXPECT_LT(FilePosition(), before);  // from its first line again
              EXPECT_EQ(g_player.paused, 0);
              EXPECT_EQ(g_player.endless, 0);
