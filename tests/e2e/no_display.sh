@@ -10,7 +10,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 printf 'ab\n' >"$work/demo.esc"
-cd "$work"
+cd "$work" || exit 1
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vidro" "$@"; }
 
 for args in "demo.esc" "" "--tick-ms=10 -- my demo.esc"; do

@@ -18,8 +18,8 @@ work="$(mktemp -d /tmp/vidro-e2e-XXXXXX)"
 xvfb_pid=""
 player_pid=""
 cleanup() {
-  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$player_pid" ]; then kill "$player_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,8 +69,8 @@ differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || tru
 # pressed n times selects (Up from no selection goes to the last item;
 # grayed items are passed over).
 choose() {
-  local ups=$1 attempt
-  for attempt in 1 2 3; do
+  local ups=$1
+  for _ in 1 2 3; do
     xdotool windowfocus --sync "$window"
     xdotool mousemove 120 120
     sleep 0.2
