@@ -9,8 +9,9 @@
 void ChooseFile(HWND window);
 // The whole command-line text is the title; its full path is the path.
 void FileFromCommandLine(const char* commandLine);
-// Opens g_player.path and sets the caption. Fails silently when no file was
-// chosen (empty title) and with the "Open error" box when the open fails.
+// Opens g_player.path (no file may be open) and sets the caption. Fails
+// silently when no file was chosen (empty title) and with the "Open error"
+// box when the open fails.
 bool OpenChosenFile(HWND window);
 // "File Change": closes the file, lets the user choose another and opens it;
 // when that fails the program is asked to end.
