@@ -45,6 +45,55 @@ void BM_RepaintScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintScreen)->Unit(benchmark::kMicrosecond);
 
+// The first repaint after a resize: a new font, so every glyph is rendered afresh.
+void BM_RepaintScreenNewFont(benchmark::State& state) {
+    HWND window = CreateSurfaceWindow(80 * 12, 25 * 21, nullptr);
+    LOGFONT lf{};
+    lf.lfHeight = 21;
+    lf.lfWidth = 12;
+    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    g_cellSize = {12, 21};
+    FillScreen();
+    for (auto _ : state) {
+        g_fontState.font = CreateFontIndirect(&lf);
+        RepaintScreen(window);
+        DeleteObject(g_fontState.font);
+    }
+    DestroyWindow(window);
+}
+BENCHMARK(BM_RepaintScreenNewFont)->Unit(benchmark::kMicrosecond);
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A shown window, with the widget's update requests, and one turn of the
+// event loop to present the surface.
+void BM_RepaintShownWindow(benchmark::State& state) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "RepaintBench";
+    RegisterClass(&wc);
+    HWND window = CreateWindow("RepaintBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 81 * 12,
+                               25 * 21 + 28, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    LOGFONT lf{};
+    lf.lfHeight = 21;
+    lf.lfWidth = 12;
+    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    g_fontState.font = CreateFontIndirect(&lf);
+    g_cellSize = {12, 21};
+    FillScreen();
+    RepaintScreen(window);
+    for (auto _ : state) {
+        RepaintScreen(window);
+        ProcessQtEventsOnce();
+    }
+    DeleteObject(g_fontState.font);
+    DestroyWindow(window);
+}
+BENCHMARK(BM_RepaintShownWindow)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

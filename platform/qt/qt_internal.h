@@ -81,6 +81,7 @@ struct QtWindow {
     QImage surface;                  // client size x dpr
     QSize client;                    // logical pixels
     QRegion update;                  // logical pixels
+    QRect shownPending;              // asked of the widget since its last paint
     bool destroyed = false;
     // The last size notification, so an unchanged size sends none.
     int lastSizeKind = -1;

@@ -32,8 +32,13 @@ QRect ToQRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
+// Asks the widget to show the rectangle at its next paint. The requests of
+// one turn merge into their bounding rectangle, so a repaint of 2000 cells
+// asks about once per row instead of once per cell.
 void Show(QtWindow* window, const QRect& logical) {
-    if (window->widget) window->widget->update(logical);
+    if (!window->widget || window->shownPending.contains(logical)) return;
+    window->shownPending |= logical;
+    window->widget->update(window->shownPending);
 }
 
 void FillRegion(QtWindow* window, const QRegion& region, COLORREF colour) {

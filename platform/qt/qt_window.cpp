@@ -383,6 +383,7 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
         // Moved to a screen of another pixel ratio: redraw crisply there.
         ResizeSurface(window_, window_->client, devicePixelRatioF());
     }
+    window_->shownPending = QRect();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), window_->surface);
 }
