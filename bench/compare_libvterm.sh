@@ -41,15 +41,17 @@ for ((i = 0; i < rounds; ++i)); do
 done
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-vidro_ms="$(median "$dir/vidro.ms")"
-vterm_ms="$(median "$dir/vterm.ms")"
-awk -v a="$vidro_ms" -v b="$vterm_ms" -v bytes="$bytes" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
+fastest() { sort -n "$1" | head -n 1; }
+awk -v a="$(median "$dir/vidro.ms")" -v b="$(median "$dir/vterm.ms")" \
+  -v fa="$(fastest "$dir/vidro.ms")" -v fb="$(fastest "$dir/vterm.ms")" \
+  -v bytes="$bytes" -v goal="$goal" -v rounds="$rounds" 'BEGIN {
   mb = bytes / 1048576
   if (a < 1) a = 1
-  printf "%.0f MB, CPU time, median of %d rounds\n", mb, rounds
-  printf "  vidro --dump     %6.0f ms  %6.1f MB/s\n", a, mb / (a / 1000)
-  printf "  libvterm driver  %6.0f ms  %6.1f MB/s\n", b, mb / (b / 1000)
+  if (fa < 1) fa = 1
+  printf "%.0f MB, CPU time of %d rounds: median (fastest)\n", mb, rounds
+  printf "  vidro --dump     %6.0f ms (%4.0f)  %6.1f MB/s\n", a, fa, mb / (a / 1000)
+  printf "  libvterm driver  %6.0f ms (%4.0f)  %6.1f MB/s\n", b, fb, mb / (b / 1000)
   ratio = b / a
-  printf "vidro is %.2f times as fast as libvterm (goal >= %d)\n", ratio, goal
+  printf "vidro is %.2f times as fast as libvterm (fastest runs: %.2f; goal >= %d on the medians)\n", ratio, fb / fa, goal
   exit ratio >= goal ? 0 : 1
 }'
