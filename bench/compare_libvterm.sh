@@ -7,6 +7,7 @@
 #
 #   bench/compare_libvterm.sh [SIZE] [ROUNDS]     default 16M and 7 rounds
 set -euo pipefail
+# shellcheck source=bench/perf_build.sh
 source "$(dirname "$0")/perf_build.sh"
 size="${1:-16M}"
 rounds="${2:-7}"

@@ -5,6 +5,7 @@
 #
 #   bench/peak_rss.sh [SMALL] [LARGE]     default 1M and 128M
 set -euo pipefail
+# shellcheck source=bench/perf_build.sh
 source "$(dirname "$0")/perf_build.sh"
 small="${1:-1M}"
 large="${2:-128M}"

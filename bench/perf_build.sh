@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts in this folder: configures the Release build in
 # build-perf (or $VIDRO_PERF_BUILD) and builds the named targets.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -48,7 +48,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   exit 1
 }
 cp "$root"/fuzz/regressions/* "$seeds/"
-echo "fuzz/run.sh: $(ls "$seeds" | wc -l) seeds, $seconds s"
+echo "fuzz/run.sh: $(find "$seeds" -type f | wc -l) seeds, $seconds s"
 "$build/fuzz/interpreter_fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/fuzz/esc.dict" \
   -artifact_prefix="$build/artifacts/" "$build/corpus" "$seeds"
