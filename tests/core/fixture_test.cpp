@@ -318,6 +318,11 @@ private:
     int count_ = -1;
 };
 
+// gtest names a failing block by this, not by the bytes of the record.
+void PrintTo(const Block& block, std::ostream* out) {
+    *out << block.file << ": " << block.name;
+}
+
 class Fixture : public ::testing::TestWithParam<Block> {};
 
 TEST_P(Fixture, Transcript) {
