@@ -151,16 +151,17 @@ void OnTimeout(Timer* t) {
 }
 
 BOOL QtGetMessage(MSG* message, HWND, UINT, UINT) {
-    if (!TakeNext(message, true)) {
-        Waiter waiter{message, false, LoopLevel()};
-        Waiter* outer = g_waiter;
-        g_waiter = &waiter;
-        if (AnythingDue()) KickMessagePump();
-        while (!waiter.filled) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        g_waiter = outer;
+    Waiter waiter{message, false, LoopLevel()};
+    Waiter* outer = g_waiter;
+    g_waiter = &waiter;
+    // Qt's own events (input, showing the surface) get a turn before every
+    // message, so a program that always has a message due stays responsive.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!waiter.filled && TakeNext(message, true)) waiter.filled = true;
+    while (!waiter.filled) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+    g_waiter = outer;
     return message->message == WM_QUIT ? FALSE : TRUE;
 }
 

@@ -222,6 +222,23 @@ TEST_F(QueueFixture, DialogBoxFromTheLoopKeepsTicksAndPostedMessagesFlowing) {
     }
 }
 
+TEST_F(QueueFixture, QtEventsGetTheirTurnWhileMessagesAreAlwaysDue) {
+    // Every request posts the next one, so the queue is never empty, until
+    // a Qt timer (standing for input) has run.
+    bool qtTimerRan = false;
+    g_onMessage = [&qtTimerRan](HWND w, UINT message, WPARAM wParam) {
+        if (message != WM_USER) return;
+        if (qtTimerRan) {
+            PostQuitMessage(9);
+        } else {
+            PostMessage(w, WM_USER, wParam + 1, 0);
+        }
+    };
+    PostMessage(window, WM_USER, 0, 0);
+    QTimer::singleShot(0, [&qtTimerRan] { qtTimerRan = true; });
+    EXPECT_EQ(RunLoop(), 9);
+}
+
 TEST_F(QueueFixture, DestroyingTheWindowDropsItsMessagesAndQuitEndsTheLoop) {
     PostMessage(window, WM_USER, 1, 0);
     g_onMessage = [](HWND w, UINT message, WPARAM) {
