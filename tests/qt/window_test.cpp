@@ -141,6 +141,20 @@ TEST_F(WindowFixture, MaximiseAndRestoreNotifyTheirKinds) {
     EXPECT_EQ(Sizes().back().height, 197);
 }
 
+TEST_F(WindowFixture, ASizeSetWhileMaximisedTakesEffectWhenShownNormal) {
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(ProcessUntil(
+        [this] { return !Sizes().empty() && Sizes().back().wParam == SIZE_MAXIMIZED; }));
+    // What the font change does: fit the window, then show it normal.
+    SetWindowPos(window, nullptr, 0, 0, 80 * 8 + 8, 25 * 16, SWP_NOMOVE | SWP_NOZORDER);
+    ShowWindow(window, SW_SHOWNORMAL);
+    ProcessUntil([] { return false; }, 50);
+    EXPECT_EQ(Sizes().back().wParam, SIZE_RESTORED);
+    EXPECT_EQ(Sizes().back().width, 640);
+    EXPECT_EQ(Sizes().back().height, 372);
+    EXPECT_EQ(WindowWidget(window)->size(), QSize(640, 372));
+}
+
 TEST_F(WindowFixture, ClosingTheWidgetGoesThroughWmCloseToWmDestroy) {
     ShowWindow(window, SW_SHOWNORMAL);
     g_log.clear();
