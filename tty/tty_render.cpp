@@ -23,7 +23,7 @@ int Channel(int16_t v) {
 
 void MoveTo(Pen& pen, int row, int col, std::string& out) {
     if (pen.row == row && pen.col == col) return;
-    char buffer[24];
+    char buffer[32];  // room for two full ints
     if (pen.row == row) {
         std::snprintf(buffer, sizeof buffer, "\x1b[%dG", col + 1);  // CHA
     } else {
