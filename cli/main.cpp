@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         case Mode::Trace:
             return RunTrace(o);
         case Mode::None:
-            return PlayInWindow(argc, argv, JoinWords(o.words), o.tickMs / o.speed);
+            return PlayInWindow(argc, argv, JoinWords(o.words));
     }
     return 2;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/screen_model.h"
+#include "shell/screen_text.h"  // FormatScreenText
 
 // "vidro-cells 1" and the state after line: cursor, colours, modes, saved
 // cursor, then 25 rows of 80 HH/RRGGBB/RRGGBB tokens.
@@ -14,8 +15,3 @@ std::string FormatCellDump(long line);
 uint64_t ScreenHash();
 // "<N> <cursorRow> <cursorCol> <fg> <bg> <hash>".
 std::string FormatTraceLine(long line);
-// The rows decoded from code page 932 to UTF-8, trailing blanks trimmed,
-// optionally with 24-bit colour.
-std::string FormatScreenText(bool colour);
-// One row, rows decoded and trimmed as above, without colour.
-std::string RowText(int row);

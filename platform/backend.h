@@ -21,14 +21,14 @@ struct PlatformBackend {
     HFONT (*createFontIndirect)(const LOGFONT* logFont);
     BOOL (*getTextMetrics)(HDC context, TEXTMETRIC* metrics);
     WORD (*registerClass)(const WNDCLASS* windowClass);
-    HWND (*createWindow)
+    HWND(*createWindow)
     (const char* className, const char* caption, DWORD style, int x, int y, int width, int height,
      HWND parent, HMENU menu, HINSTANCE instance, void* createParams);
     BOOL (*destroyWindow)(HWND window);
     BOOL (*showWindow)(HWND window, int command);
     void (*updateWindow)(HWND window);
     void (*setWindowText)(HWND window, const char* text);
-    BOOL (*setWindowPos)
+    BOOL(*setWindowPos)
     (HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
     void (*getClientRect)(HWND window, RECT* rect);
     int (*getSystemMetrics)(int index);
@@ -55,6 +55,11 @@ struct PlatformBackend {
     void (*messageBeep)(UINT type);
     BOOL (*getOpenFileName)(OPENFILENAME* record);
     BOOL (*chooseFont)(CHOOSEFONT* record);
+    void (*dragAcceptFiles)(HWND window, BOOL accept);
+    UINT (*dragQueryFile)(HDROP drop, UINT index, char* buffer, UINT size);
+    void (*dragFinish)(HDROP drop);
+    BOOL (*setClipboardText)(HWND owner, const char* text);
+    void (*showOverlayText)(HWND window, const char* text);
 };
 
 // Installs backend (which must outlive its use); nullptr reinstalls the headless table.

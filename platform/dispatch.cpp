@@ -192,3 +192,18 @@ BOOL GetOpenFileName(OPENFILENAME* record) {
 BOOL ChooseFont(CHOOSEFONT* record) {
     return CurrentPlatformBackend().chooseFont(record);
 }
+void DragAcceptFiles(HWND window, BOOL accept) {
+    CurrentPlatformBackend().dragAcceptFiles(window, accept);
+}
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
+    return CurrentPlatformBackend().dragQueryFile(drop, index, buffer, size);
+}
+void DragFinish(HDROP drop) {
+    CurrentPlatformBackend().dragFinish(drop);
+}
+BOOL SetClipboardText(HWND owner, const char* text) {
+    return CurrentPlatformBackend().setClipboardText(owner, text);
+}
+void ShowOverlayText(HWND window, const char* text) {
+    CurrentPlatformBackend().showOverlayText(window, text);
+}

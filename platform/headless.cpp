@@ -100,6 +100,14 @@ PlatformBackend MakeHeadless() {
     b.messageBeep = [](UINT) {};
     b.getOpenFileName = [](OPENFILENAME*) -> BOOL { return FALSE; };
     b.chooseFont = [](CHOOSEFONT*) -> BOOL { return FALSE; };
+    b.dragAcceptFiles = [](HWND, BOOL) {};
+    b.dragQueryFile = [](HDROP, UINT, char* buffer, UINT size) -> UINT {
+        if (buffer != nullptr && size > 0) buffer[0] = '\0';
+        return 0;
+    };
+    b.dragFinish = [](HDROP) {};
+    b.setClipboardText = [](HWND, const char*) -> BOOL { return FALSE; };
+    b.showOverlayText = [](HWND, const char*) {};
     return b;
 }
 

@@ -216,6 +216,7 @@ inline constexpr WPARAM VK_DOWN = 0x28;
 inline constexpr WPARAM VK_ADD = 0x6B;
 inline constexpr WPARAM VK_SUBTRACT = 0x6D;
 inline constexpr WPARAM VK_F1 = 0x70;
+inline constexpr WPARAM VK_F11 = 0x7A;
 
 // WM_SIZE kinds.
 inline constexpr WPARAM SIZE_RESTORED = 0;
@@ -244,6 +245,9 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
+// This platform's own: the client covers the whole screen, no decorations;
+// its size notifications are SIZE_MAXIMIZED. SW_SHOWNORMAL leaves it.
+inline constexpr int SW_SHOWFULLSCREEN = 0x0100;
 
 // SetWindowPos.
 inline constexpr UINT SWP_NOSIZE = 0x0001;
@@ -362,3 +366,22 @@ void FreeProcInstance(FARPROC procedure);
 
 // Strings.
 int lstrlen(const char* text);
+
+// Dropped files. A window that called DragAcceptFiles gets WM_DROPFILES
+// with wParam a drop handle; DragQueryFile with index 0xFFFF answers the
+// number of files, with a buffer of size bytes copies name index (NUL-
+// terminated, cut to fit) and answers its whole length, which a nullptr
+// buffer answers alone. DragFinish releases the handle.
+using HDROP = WPARAM;
+inline constexpr UINT kDragQueryCount = 0xFFFF;
+void DragAcceptFiles(HWND window, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
+
+// Beyond the old platform.
+// UTF-8 text onto the clipboard, replacing what it held.
+BOOL SetClipboardText(HWND owner, const char* text);
+// A short UTF-8 note shown over the window's picture for a moment and then
+// removed by the platform; it is never part of the window's surface. A new
+// note replaces the one shown.
+void ShowOverlayText(HWND window, const char* text);

@@ -1,5 +1,6 @@
 #include "platform/recording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -242,6 +243,23 @@ PlatformBackend MakeRecording() {
         Log("ChooseFont");
         return g_state.chooseFont ? g_state.chooseFont(record) : FALSE;
     };
+    b.dragQueryFile = [](HDROP, UINT index, char* buffer, UINT size) -> UINT {
+        const std::vector<std::string>& files = g_state.droppedFiles;
+        if (index == kDragQueryCount) return static_cast<UINT>(files.size());
+        const std::string name = index < files.size() ? files[index] : std::string();
+        if (buffer != nullptr && size > 0) {
+            const size_t n = std::min<size_t>(name.size(), size - 1);
+            std::memcpy(buffer, name.data(), n);
+            buffer[n] = '\0';
+        }
+        return static_cast<UINT>(name.size());
+    };
+    b.dragFinish = [](HDROP) { Log("DragFinish"); };
+    b.setClipboardText = [](HWND, const char* text) -> BOOL {
+        Log("SetClipboardText " + Quote(text));
+        return TRUE;
+    };
+    b.showOverlayText = [](HWND, const char* text) { Log("ShowOverlayText " + Quote(text)); };
     return b;
 }
 

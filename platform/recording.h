@@ -15,6 +15,7 @@
 //   SetWindowPos <x> <y> <width> <height> <flags hex> | ShowWindow <command>
 //   MessageBeep <type> | MessageBox "<text>" "<caption>" <style hex>
 //   GetOpenFileName | ChooseFont | DialogBox "<template>"
+//   DragFinish | SetClipboardText "<text>" | ShowOverlayText "<text>"
 // Handles are named: "stock" for the context's default font, "font1",
 // "font2", ... in the order CreateFontIndirect made them, "brush1", ...
 #pragma once
@@ -40,6 +41,8 @@ struct RecordingState {
     std::function<BOOL(OPENFILENAME*)> openFileName;
     std::function<BOOL(CHOOSEFONT*)> chooseFont;
     std::function<int(const char*, DLGPROC)> dialogBox;
+    // The names DragQueryFile answers for any drop handle.
+    std::vector<std::string> droppedFiles;
     // The enabled (true) or grayed state of each menu command id seen.
     std::vector<std::pair<UINT, bool>> menuStates;
 

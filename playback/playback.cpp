@@ -53,6 +53,19 @@ void PumpLine(HWND window) {
     InterpretLine(window, line);
 }
 
+void PlayOneLine(HWND window) {
+    if (g_player.file == nullptr) return;
+    const int16_t paused = g_player.paused;
+    g_player.paused = 0;
+    // A second try only when the first met the end and rewound.
+    for (int attempt = 0; attempt < 2 && g_player.file != nullptr; ++attempt) {
+        const uint64_t before = TextStreamPosition(g_player.file);
+        PumpLine(window);
+        if (TextStreamPosition(g_player.file) >= before) break;
+    }
+    g_player.paused = paused;
+}
+
 LRESULT PausePlayback(HWND window) {
     g_player.paused = 1;
     SetCommandState(window, kPauseCommand, false);

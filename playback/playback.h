@@ -27,6 +27,10 @@ LRESULT Tick(HWND window);
 // WM_USER: unless paused or no file is open, reads one line and interprets
 // it; at the end of the file enables "RePlay" and, in endless repeat, rewinds.
 void PumpLine(HWND window);
+// One line now, also while paused (the flag is left as it was): a step of
+// the "." key. At the end of the file in endless repeat it goes on to the
+// first line; at the end without it nothing is played.
+void PlayOneLine(HWND window);
 
 // The playback commands; each returns 0 for the window procedure.
 LRESULT PausePlayback(HWND window);

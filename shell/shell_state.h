@@ -10,6 +10,8 @@ struct ShellState {
     HMENU systemMenu;        // the system menu with the player's commands appended
     HBRUSH backgroundBrush;  // the class brush (black), kept as long as the class: for the process
     HWND window;             // the main window, from its creation to shutdown
+    bool pacedTimer;         // ticks come from g_pacing, not from every WM_TIMER
+    bool fullScreen;         // F11 has made the window cover the screen
 };
 
 extern ShellState g_shell;

@@ -9,6 +9,7 @@
 #include "screen/screen_model.h"
 #include "shell/file_selection.h"
 #include "shell/font.h"
+#include "shell/live_controls.h"
 #include "shell/shell_state.h"
 #include "shell/window_procedure.h"
 
@@ -117,12 +118,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
 
     ResetScreen();
     AppendCommands(window);
+    DragAcceptFiles(window, TRUE);
     // Always the normal state, whatever the system asked for.
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     InterpretLine(window, kStartString);
     g_fontState.skipNextResize = 0;
-    SetTimer(window, 0, 10, nullptr);
+    SetTimer(window, 0, g_shell.pacedTimer ? PacedTimerPeriod() : 10, nullptr);
 
     MSG message{};
     while (GetMessage(&message, nullptr, 0, 0)) {

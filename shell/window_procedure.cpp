@@ -5,10 +5,15 @@
 #include "shell/about_box.h"
 #include "shell/file_selection.h"
 #include "shell/font.h"
+#include "shell/live_controls.h"
 #include "shell/shell_state.h"
 #include "shell/shortcuts.h"
+#include "shell/window_extras.h"
 
 namespace {
+
+// Bit 29 of a key's lParam: Alt is held.
+constexpr LPARAM kAltKeyFlag = 1 << 29;
 
 void RunCommand(HWND window, WPARAM command) {
     switch (command) {
@@ -55,6 +60,8 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             return 0;
         case WM_SIZE:
+            // Back to the normal size by any way (a font change restores it too).
+            if (wParam == SIZE_RESTORED) g_shell.fullScreen = false;
             ResizeFont(window, wParam, LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_PAINT: {
@@ -76,11 +83,15 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return DefWindowProc(window, message, wParam, lParam);
         case WM_TIMER:
-            return Tick(window);
+            return PacedTick(window);
         case WM_USER:
             PumpLine(window);
             return 0;
         case WM_KEYDOWN: {
+            if (wParam == VK_F11 && !(lParam & kAltKeyFlag)) {
+                ToggleFullScreen(window);
+                return 0;
+            }
             // Keys beyond the menu: a grayed command cannot be chosen by its
             // key either; other keys go on to DefWindowProc.
             const UINT command = ShortcutCommand(wParam, lParam);
@@ -88,6 +99,12 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (CommandEnabled(command)) RunCommand(window, command);
             return 0;
         }
+        case WM_CHAR:
+            if (HandleLiveChar(window, wParam)) return 0;
+            return DefWindowProc(window, message, wParam, lParam);
+        case WM_DROPFILES:
+            PlayDroppedFile(window, static_cast<HDROP>(wParam));
+            return 0;
         default:
             return DefWindowProc(window, message, wParam, lParam);
     }

@@ -69,11 +69,7 @@ void StepOneLine() {
             p.holding = false;
         }
     } else {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const uint64_t before = TextStreamPosition(g_player.file);
-            PumpLine(nullptr);
-            if (TextStreamPosition(g_player.file) >= before) break;  // a line, or the end
-        }
+        PlayOneLine(nullptr);
     }
     g_player.paused = 1;
 }

@@ -48,6 +48,7 @@ void UseQtPlatform() {
         FillMessageTable(b);
         FillMenuTable(b);
         FillDialogTable(b);
+        FillExtrasTable(b);
         return b;
     }();
     SetPlatformBackend(&table);

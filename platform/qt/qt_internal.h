@@ -92,6 +92,8 @@ struct QtWindow {
     bool dialogEnded = false;
     int dialogResult = 0;
     DLGPROC dialogProcedure = nullptr;
+    QString overlayText;  // drawn over the surface when shown, never into it
+    unsigned overlaySerial = 0;
 };
 
 struct QtContext {
@@ -159,3 +161,8 @@ void FillDialogTable(PlatformBackend& table);
 
 // qt_choose_font.cpp
 BOOL ChooseQtFont(CHOOSEFONT* record);
+
+// qt_extras.cpp: dropped files, the clipboard, overlay notes
+class QPainter;
+void FillExtrasTable(PlatformBackend& table);
+void DrawOverlay(QPainter& painter, const QtWindow* window);

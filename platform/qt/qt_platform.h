@@ -68,6 +68,9 @@ void ProcessQtEventsOnce();
 // WM_SYSCOMMAND with its id (or carries out the platform's own item).
 QMenu* OpenSystemMenu(HWND window, QPoint pos);
 
+// The note ShowOverlayText shows over the window now; empty once removed.
+QString WindowOverlayText(HWND window);
+
 // The Qt widget that shows the window; nullptr for a surface window.
 QWidget* WindowWidget(HWND window);
 

@@ -25,6 +25,10 @@ namespace {
 constexpr int kFrame = 4;
 constexpr int kCaption = 20;
 
+// The states in which the window does not have its normal (restored) size.
+constexpr Qt::WindowStates kNotNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
 std::vector<QtWindowClass> g_classes;
 std::vector<std::unique_ptr<QtWindow>> g_windows;  // kept until exit: handles stay checkable
 
@@ -133,7 +137,7 @@ BOOL QtShowWindow(HWND handle, int command) {
             widget->hide();
             break;
         case SW_SHOWNORMAL:
-            if (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+            if (widget->windowState() & kNotNormal) {
                 widget->showNormal();
             } else {
                 widget->show();
@@ -150,6 +154,9 @@ BOOL QtShowWindow(HWND handle, int command) {
             break;
         case SW_SHOWMAXIMIZED:
             widget->showMaximized();
+            break;
+        case SW_SHOWFULLSCREEN:
+            widget->showFullScreen();
             break;
         default:
             widget->show();
@@ -177,7 +184,7 @@ BOOL QtSetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT
     if (!(flags & SWP_NOSIZE)) {
         const QSize client = ClientForOuter(width, height);
         window->normalClient = client;
-        if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        if (!(widget->windowState() & kNotNormal)) {
             widget->resize(client);
             // The notification comes at once, as the program expects; the
             // window system's own resize event then finds nothing changed.
@@ -224,6 +231,9 @@ LRESULT QtDefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM) {
             return 0;
         case WM_SYSCOMMAND:
             return SystemCommand(window, wParam);
+        case WM_DROPFILES:
+            DragFinish(static_cast<HDROP>(wParam));
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             BeginPaint(handle, &paint);
@@ -300,7 +310,8 @@ void SendSizeNotification(QtWindow* window) {
         if (state & Qt::WindowMinimized) {
             kind = SIZE_MINIMIZED;
             size = QSize(0, 0);
-        } else if (state & Qt::WindowMaximized) {
+        } else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            // Full screen sizes its cells as a maximised window does.
             kind = SIZE_MAXIMIZED;
         }
     }
@@ -386,13 +397,13 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
     window_->shownPending = QRect();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), window_->surface);
+    DrawOverlay(painter, window_);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent*) {
     if (window_->destroyed) return;
     ResizeSurface(window_, size(), devicePixelRatioF());
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        window_->normalClient = size();
+    if (!(windowState() & kNotNormal)) window_->normalClient = size();
     SendSizeNotification(window_);
 }
 
@@ -467,7 +478,11 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     }
     if (virtualKey != 0) PostMessage(handle, WM_KEYDOWN, virtualKey, lParam);
     const QString text = event->text();
-    if (text.size() == 1 && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x7F) {
+    if ((event->modifiers() & Qt::ControlModifier) && !alt && key >= Qt::Key_A &&
+        key <= Qt::Key_Z) {
+        // Ctrl with a letter types the control character: Ctrl+C is 0x03.
+        PostMessage(handle, WM_CHAR, static_cast<WPARAM>(key - Qt::Key_A + 1), lParam);
+    } else if (text.size() == 1 && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x7F) {
         PostMessage(handle, WM_CHAR, static_cast<WPARAM>(text.at(0).unicode()), lParam);
     }
 }

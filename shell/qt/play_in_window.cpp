@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "platform/qt/qt_platform.h"
+#include "shell/shell_state.h"
 #include "shell/win_main.h"
 
-int PlayInWindow(int argc, char** argv, const std::string& commandLine, double tickMs) {
+int PlayInWindow(int argc, char** argv, const std::string& commandLine) {
     // Qt aborts when it cannot reach a display; say so plainly instead.
     if (!QtDisplayAvailable()) {
         std::fputs(
@@ -19,6 +20,9 @@ int PlayInWindow(int argc, char** argv, const std::string& commandLine, double t
     QApplication application(argc, argv);
     QApplication::setApplicationName("vidro");
     UseQtPlatform();
-    SetTimerGranularity(tickMs);
+    // The pace is g_pacing's (tick period and speed, changed live by the
+    // speed keys); the platform's timer only has to come often enough.
+    SetTimerGranularity(0);
+    g_shell.pacedTimer = true;
     return WinMain(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
 }

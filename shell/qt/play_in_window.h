@@ -4,7 +4,7 @@
 
 #include <string>
 
-// commandLine is the text that names the file (empty: the open-file dialog);
-// tickMs the timer granularity. Returns the program's exit code; 1 with a
+// commandLine is the text that names the file (empty: the open-file dialog).
+// Paced by g_pacing as configured. Returns the program's exit code; 1 with a
 // message on standard error when no window system can be reached.
-int PlayInWindow(int argc, char** argv, const std::string& commandLine, double tickMs);
+int PlayInWindow(int argc, char** argv, const std::string& commandLine);

@@ -1,0 +1,23 @@
+// Playback controlled live from the keyboard: the speed and one-line steps,
+// and the timer pacing that the speed changes.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// The window's timer period in milliseconds: 10, as the program asks for,
+// or half the tick period when a fast speed makes ticks come more often.
+UINT PacedTimerPeriod();
+// WM_TIMER. Unpaced, every timer message is a tick; paced (g_shell.pacedTimer),
+// only those that find a tick of g_pacing due, so that the speed sets the pace.
+LRESULT PacedTick(HWND window);
+// "+" (direction > 0) or "-": one step of the speed ladder; the new speed
+// shows over the picture for a moment.
+void ChangeSpeed(HWND window, int direction);
+// ".": while paused, plays exactly one more line; otherwise a note says how.
+void StepWhilePaused(HWND window);
+// WM_CHAR: + = - _ . and Ctrl+C (copy the screen). True when handled.
+bool HandleLiveChar(HWND window, WPARAM character);
+// The text of the speed note.
+std::string SpeedNote();
