@@ -65,6 +65,14 @@ void NotePaintable(QtWindow* window) {
     g_paintable.push_back(window);
 }
 
+// A hidden window is painted once it is shown, as the platform did: the
+// program's first paint comes after ShowWindow, not during a message box
+// that start-up shows before it.
+bool PaintDue(QtWindow* w) {
+    return IsLiveWindow(w) && w->procedure != nullptr && !w->update.isEmpty() &&
+           (!w->widget || w->widget->isVisible());
+}
+
 MSG Make(QtWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m{};
     m.hwnd = ToHandle(window);
@@ -90,7 +98,7 @@ bool TakeNext(MSG* out, bool allowQuit) {
         return true;
     }
     for (QtWindow* w : g_paintable) {
-        if (IsLiveWindow(w) && w->procedure != nullptr && !w->update.isEmpty()) {
+        if (PaintDue(w)) {
             *out = Make(w, WM_PAINT, 0, 0);
             return true;
         }
@@ -108,7 +116,7 @@ bool TakeNext(MSG* out, bool allowQuit) {
 bool AnythingDue() {
     if (!g_posted.empty()) return true;
     for (QtWindow* w : g_paintable) {
-        if (IsLiveWindow(w) && w->procedure != nullptr && !w->update.isEmpty()) return true;
+        if (PaintDue(w)) return true;
     }
     for (auto& t : g_timers) {
         if (t->due) return true;

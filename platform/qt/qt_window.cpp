@@ -162,6 +162,7 @@ BOOL QtShowWindow(HWND handle, int command) {
             widget->show();
             break;
     }
+    KickMessagePump();  // a paint held back while the window was hidden
     return wasVisible;
 }
 

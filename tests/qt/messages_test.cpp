@@ -57,6 +57,7 @@ struct QueueFixture : testing::Test {
         window = CreateWindow("QueueTest", "queue", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, nullptr,
                               nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
         ValidateRect(window, nullptr);
         g_seen.clear();
         g_onMessage = nullptr;
@@ -123,6 +124,16 @@ TEST_F(QueueFixture, WithoutPostedMessagesNoPaintForAnEmptyUpdateRegion) {
     PostMessage(window, WM_USER, 1, 0);
     ProcessUntil([] { return false; }, 20);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"USER1"}));
+}
+
+TEST_F(QueueFixture, AHiddenWindowIsPaintedOnlyOnceShown) {
+    ShowWindow(window, SW_HIDE);
+    InvalidateRect(window, nullptr, TRUE);
+    ProcessUntil([] { return false; }, 20);
+    EXPECT_TRUE(g_seen.empty());
+    ShowWindow(window, SW_SHOWNORMAL);
+    ProcessUntil([] { return !g_seen.empty(); });
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"PAINT"}));
 }
 
 TEST_F(QueueFixture, MessagesFlowWhileAMessageBoxRuns) {
