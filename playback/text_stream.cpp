@@ -62,25 +62,27 @@ bool NeedsDecision(uint8_t b) {
 size_t CopyPlain(const uint8_t* data, size_t i, size_t stop, char* out) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    const size_t start = i;
-    while (stop - i >= 8) {
+    const uint8_t* from = data + i;
+    const uint8_t* const end = data + stop;
+    while (end - from >= 8) {
         uint64_t word;
-        std::memcpy(&word, data + i, 8);
+        std::memcpy(&word, from, 8);
         if (((word - kOnes * 0x1B) & ~word & kHighBits) == 0) {
-            std::memcpy(out + (i - start), &word, 8);
-            i += 8;
+            std::memcpy(out, &word, 8);
+            from += 8;
+            out += 8;
             continue;
         }
-        for (const size_t wordEnd = i + 8; i < wordEnd; ++i) {
-            if (NeedsDecision(data[i])) return i;
-            out[i - start] = static_cast<char>(data[i]);
+        for (const uint8_t* const wordEnd = from + 8; from < wordEnd; ++from, ++out) {
+            if (NeedsDecision(*from)) return static_cast<size_t>(from - data);
+            *out = static_cast<char>(*from);
         }
     }
-    for (; i < stop; ++i) {
-        if (NeedsDecision(data[i])) return i;
-        out[i - start] = static_cast<char>(data[i]);
+    for (; from < end; ++from, ++out) {
+        if (NeedsDecision(*from)) break;
+        *out = static_cast<char>(*from);
     }
-    return i;
+    return static_cast<size_t>(from - data);
 }
 
 }  // namespace
