@@ -16,7 +16,19 @@
 // messages; WM_TIMER only when no posted message waits, with ticks that fell
 // due meanwhile merged into one. Inside a modal loop (DialogBox, MessageBox,
 // the file and font dialogs, any QDialog::exec) the same messages are
-// dispatched straight to the window procedures, so playback goes on.
+// dispatched straight to the window procedures, so playback goes on. A
+// hidden window gets its WM_PAINT once it is shown. WM_QUIT (PostQuitMessage)
+// ends GetMessage once no posted message waits. Qt's own events get a turn
+// before every message GetMessage returns.
+//
+// Fonts: CreateFontIndirect makes a grid font of lfWidth x lfHeight cells
+// (lfWidth 0: the face's own half-width advance at that height; lfHeight 0:
+// 16). TextOut decodes its bytes as code page 932 and draws every
+// single-byte character over one cell and every double-byte one over two,
+// scaled to fill them, each cell opaque in the background colour. The face
+// "標準ゴシック" (and an unknown or empty face) maps to IPAGothic, else VL
+// Gothic, else the system's fixed font. Captions and message texts are
+// taken as UTF-8 when valid, else as code page 932.
 //
 // Input: a right click in the window and Alt+Space open the system menu;
 // keys arrive as posted WM_KEYDOWN (wParam a virtual key: 'A'..'Z', '0'..'9'
