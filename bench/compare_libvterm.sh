@@ -2,14 +2,23 @@
 # Times "vidro --dump" against libvterm playing the same synthetic animation
 # (bench/libvterm_driver: a 25 x 80 vterm with a screen, fed the file in
 # 64 KB pieces, its screen printed at the end). The two run in turn, ROUNDS
-# times, and the medians of their CPU times are compared. Exits 1 when vidro is less than 6 times
-# as fast.
+# times, and the medians of their CPU times are compared. Exits 1 when vidro
+# is less than 6 times as fast.
 #
 #   bench/compare_libvterm.sh [SIZE] [ROUNDS]     default 16M and 7 rounds
+#   bench/compare_libvterm.sh --instructions [SIZE]
+#
+# With --instructions both whole runs are counted under callgrind instead
+# (default 4M), which gives the same figures on every run and machine load.
 set -euo pipefail
+count=0
+if [ "${1:-}" = "--instructions" ]; then
+  count=1
+  shift
+fi
 # shellcheck source=bench/perf_build.sh
 source "$(dirname "$0")/perf_build.sh"
-size="${1:-16M}"
+size="${1:-$([ "$count" = 1 ] && echo 4M || echo 16M)}"
 rounds="${2:-7}"
 goal=6
 
@@ -23,6 +32,23 @@ trap 'rm -rf "$dir"' EXIT
 file="$dir/animation.esc"
 "$build/bench/generate_animation" --seed 1 "$size" "$file"
 bytes="$(stat -c %s "$file")"
+
+if [ "$count" = 1 ]; then
+  command -v valgrind >/dev/null || { echo "compare_libvterm: valgrind is not installed" >&2; exit 2; }
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" "$@" >/dev/null 2>&1
+    awk '/^totals:/ { print $2; exit }' "$dir/callgrind.out"
+  }
+  a="$(instructions "$vidro" --dump "$file")"
+  b="$(instructions "$vterm" "$file")"
+  awk -v a="$a" -v b="$b" -v bytes="$bytes" 'BEGIN {
+    printf "instructions for %.0f bytes, whole runs\n", bytes
+    printf "  vidro --dump     %11.0f  %6.1f per byte\n", a, a / bytes
+    printf "  libvterm driver  %11.0f  %6.1f per byte\n", b, b / bytes
+    printf "vidro executes %.2f times fewer instructions\n", b / a
+  }'
+  exit 0
+fi
 
 # CPU milliseconds (user + system) of one run, its output discarded. CPU
 # time is the work done; wall time on a shared machine mostly measures the

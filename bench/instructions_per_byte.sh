@@ -25,6 +25,6 @@ valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
 total="$(awk '/^totals:/ { print $2; exit }' "$out")"
 awk -v total="$total" -v size="$size" -v goal="$goal" 'BEGIN {
   perByte = total / size
-  printf "%d instructions for %d bytes: %.2f instructions per byte (goal <= %d)\n", total, size, perByte, goal
+  printf "%.0f instructions for %.0f bytes: %.2f instructions per byte (goal <= %d)\n", total, size, perByte, goal
   exit perByte <= goal ? 0 : 1
 }'
