@@ -171,15 +171,16 @@ constexpr AcceptTable kAccepts = MakeAccepts();
 // The first form that fits, or -1. bytes[0] is the [.
 int FirstFit(const uint8_t* bytes) {
     FormMask candidates = kWithin[kLongestForm];
+    // All positions up to the longest form or the NUL, whichever comes
+    // first: a form shorter than a position accepts any byte there but the
+    // NUL, so the lowest survivor is still the first form that fits, and the
+    // loop takes the same branches for almost every sequence.
     for (int k = 1; k < kLongestForm; ++k) {
-        candidates &= kAccepts[k][bytes[k]];
-        if (candidates == 0) return -1;
-        // Every form before the first candidate is ruled out, so once all of
-        // its positions have been looked at it is the one. After a NUL at k
-        // only forms within k bytes remain, so nothing behind it is read.
-        if ((candidates & (~candidates + 1) & kWithin[k + 1]) != 0) break;
+        const uint8_t b = bytes[k];
+        candidates &= kAccepts[k][b];
+        if (b == 0) break;
     }
-    return __builtin_ctzll(candidates);
+    return candidates == 0 ? -1 : __builtin_ctzll(candidates);
 }
 
 // One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.
