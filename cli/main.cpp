@@ -54,7 +54,6 @@ constexpr const char* kHelp =
     "  --baud=N                  bytes: plays N / 10 bytes a second (300 to 115200),\n"
     "                            for files timed by a modem's byte rate; a line\n"
     "                            shows once all of its bytes have come through\n"
-    "                            (with --tty; the window paces by ticks)\n"
     "  --speed=F                 multiplies the pace of either model (0.25 to 16)\n"
     "\n"
     "  -h, --help                show this help and exit\n"

@@ -1,7 +1,9 @@
 #include "playback/playback.h"
 
 #include "interpreter/interpret_line.h"
+#include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/read_ahead.h"
 #include "playback/text_stream.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
@@ -57,11 +59,16 @@ void PlayOneLine(HWND window) {
     if (g_player.file == nullptr) return;
     const int16_t paused = g_player.paused;
     g_player.paused = 0;
-    // A second try only when the first met the end and rewound.
-    for (int attempt = 0; attempt < 2 && g_player.file != nullptr; ++attempt) {
-        const uint64_t before = TextStreamPosition(g_player.file);
-        PumpLine(window);
-        if (TextStreamPosition(g_player.file) >= before) break;
+    if (g_pacing.model == kPaceBaud) {
+        // The line read ahead comes first; a second try only after the end.
+        if (HoldNextLine(window) || HoldNextLine(window)) PlayHeldLine(window);
+    } else {
+        // A second try only when the first met the end and rewound.
+        for (int attempt = 0; attempt < 2 && g_player.file != nullptr; ++attempt) {
+            const uint64_t before = TextStreamPosition(g_player.file);
+            PumpLine(window);
+            if (TextStreamPosition(g_player.file) >= before) break;
+        }
     }
     g_player.paused = paused;
 }

@@ -29,7 +29,8 @@ LRESULT Tick(HWND window);
 void PumpLine(HWND window);
 // One line now, also while paused (the flag is left as it was): a step of
 // the "." key. At the end of the file in endless repeat it goes on to the
-// first line; at the end without it nothing is played.
+// first line; at the end without it nothing is played. In the byte-rate
+// model the line read ahead is the one played, whatever the clock says.
 void PlayOneLine(HWND window);
 
 // The playback commands; each returns 0 for the window procedure.

@@ -7,6 +7,7 @@
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/read_ahead.h"
 #include "shell/shell_state.h"
 #include "shell/window_extras.h"
 
@@ -18,19 +19,41 @@ constexpr WPARAM kCtrlC = 0x03;
 }  // namespace
 
 UINT PacedTimerPeriod() {
+    // Lines due by their bytes are looked for every 10 ms.
+    if (g_pacing.model == kPaceBaud) return kRequestedPeriodMs;
     const int64_t half = TickPeriodMicros() / 2000;
     return static_cast<UINT>(std::clamp<int64_t>(half, 1, kRequestedPeriodMs));
 }
 
 LRESULT PacedTick(HWND window) {
-    if (g_shell.pacedTimer && !TakeTick()) return 0;
+    if (!g_shell.pacedTimer) return Tick(window);
+    if (g_pacing.model == kPaceBaud) {
+        // Lines are due by their bytes, not two a tick: they are played here.
+        PlayLetThroughLines(window);
+        return 0;
+    }
+    if (!TakeTick()) return 0;
     return Tick(window);
 }
 
+void RestartLivePacing() {
+    if (g_shell.pacedTimer) RestartPacing();
+}
+
+void RestartRun() {
+    ForgetHeldLine();
+    RestartLivePacing();
+}
+
 std::string SpeedNote() {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "Speed %gx (%.1f lines a second)", g_pacing.speed,
-                  1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
+    char buffer[80];
+    if (g_pacing.model == kPaceBaud) {
+        std::snprintf(buffer, sizeof buffer, "Speed %gx (%g bytes a second)", g_pacing.speed,
+                      BytesPerSecond());
+    } else {
+        std::snprintf(buffer, sizeof buffer, "Speed %gx (%.1f lines a second)", g_pacing.speed,
+                      1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
+    }
     return buffer;
 }
 

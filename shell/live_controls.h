@@ -7,11 +7,19 @@
 #include "platform/platform.h"
 
 // The window's timer period in milliseconds: 10, as the program asks for,
-// or half the tick period when a fast speed makes ticks come more often.
+// or half the tick period when a fast speed makes ticks come more often
+// (byte-rate pacing: always 10).
 UINT PacedTimerPeriod();
 // WM_TIMER. Unpaced, every timer message is a tick; paced (g_shell.pacedTimer),
-// only those that find a tick of g_pacing due, so that the speed sets the pace.
+// only those that find a tick of g_pacing due, so that the speed sets the
+// pace; in the byte-rate model the lines whose bytes are let through play.
 LRESULT PacedTick(HWND window);
+// After "Continue": the clock starts afresh, so a pause is no credit of
+// bytes to be played in a burst.
+void RestartLivePacing();
+// After a restart or another file: also the line read ahead for the old
+// run is dropped.
+void RestartRun();
 // "+" (direction > 0) or "-": one step of the speed ladder; the new speed
 // shows over the picture for a moment.
 void ChangeSpeed(HWND window, int direction);

@@ -25,7 +25,10 @@ constexpr Shortcut kShortcuts[] = {
 const char kShortcutHelp[] =
     "  Space  Pause / Continue     R  RePlay       E   Endres (endless repeat)\n"
     "  F      Font Change          O  File Change  F1  About...\n"
-    "  Right click or Alt+Space opens the menu with every command.\n";
+    "  + / -  speed up / down      .  one line while paused\n"
+    "  F11    full screen          Ctrl+C  copy the screen as text\n"
+    "  Right click or Alt+Space opens the menu with every command; a file\n"
+    "  dropped on the window is played as File Change would play it.\n";
 
 UINT ShortcutCommand(WPARAM virtualKey, LPARAM lParam) {
     if (lParam & kAltHeld) return 0;

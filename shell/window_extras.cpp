@@ -6,6 +6,7 @@
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "shell/file_selection.h"
+#include "shell/live_controls.h"
 #include "shell/screen_text.h"
 #include "shell/shell_state.h"
 
@@ -42,6 +43,7 @@ void PlayDroppedFile(HWND window, HDROP drop) {
     g_player.title = FileTitle(path);
     if (!OpenChosenFile(window)) PostQuitMessage(0);
     RestartAfterFileChange(window);
+    RestartRun();
 }
 
 void ToggleFullScreen(HWND window) {

@@ -25,17 +25,21 @@ void RunCommand(HWND window, WPARAM command) {
             break;
         case kContinueCommand:
             ContinuePlayback(window);
+            RestartLivePacing();
             break;
         case kRePlayCommand:
             RePlay(window);
+            RestartRun();
             break;
         case kEndresCommand:
             Endres(window);
+            RestartRun();
             break;
         case kFileChangeCommand:
             ChangeFile(window);
             // Also when the change failed and the program is about to end.
             RestartAfterFileChange(window);
+            RestartRun();
             break;
         case kAboutCommand:
             DialogBox(g_shell.instance, "AboutBox", window, g_shell.aboutProc);

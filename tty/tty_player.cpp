@@ -7,6 +7,7 @@
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/read_ahead.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 
@@ -38,46 +39,10 @@ std::string SpeedText() {
     return buffer;
 }
 
-// Baud model: reads the next line into the hold. At the end of the file the
-// line pump itself meets the end again (the reader's end is sticky until a
-// rewind), so that the end is handled exactly as in the tick model.
-bool HoldNextLine() {
-    TtyPlayer& p = g_ttyPlayer;
-    if (p.holding) return true;
-    if (g_player.file == nullptr) return false;
-    const uint64_t before = TextStreamPosition(g_player.file);
-    if (ReadTextLine(g_player.file, p.held) < 0) {
-        PumpLine(nullptr);
-        return false;
-    }
-    p.heldCost = static_cast<long>(TextStreamPosition(g_player.file) - before);
-    p.holding = true;
-    return true;
-}
-
-// One line now, whatever the clock says: a step while paused. A step that
-// meets the end of the file in endless repeat goes on to the first line.
-// The pump plays only while not paused, so the step lifts the pause for
-// its one line.
-void StepOneLine() {
-    if (g_player.file == nullptr) return;
-    g_player.paused = 0;
-    if (g_pacing.model == kPaceBaud) {
-        TtyPlayer& p = g_ttyPlayer;
-        if (HoldNextLine() || HoldNextLine()) {
-            InterpretLine(nullptr, p.held);
-            p.holding = false;
-        }
-    } else {
-        PlayOneLine(nullptr);
-    }
-    g_player.paused = 1;
-}
-
 // The restarts forget the line held for the old run.
 void Restart(LRESULT (*command)(HWND), const char* name) {
     command(nullptr);
-    g_ttyPlayer.holding = false;
+    ForgetHeldLine();
     RestartPacing();
     Say(name);
 }
@@ -98,7 +63,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     SetCommandState(nullptr, kContinueCommand, false);
     SetCommandState(nullptr, kRePlayCommand, false);
     SetCommandState(nullptr, kEndresCommand, true);
-    g_ttyPlayer.holding = false;
+    ForgetHeldLine();
     g_ttyPlayer.quit = false;
     g_ttyPlayer.suspend = false;
     g_ttyPlayer.keyState = kPlainKeys;
@@ -109,7 +74,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
 void StopTtyPlayer() {
     CloseTextStream(g_player.file);
     g_player.file = nullptr;
-    g_ttyPlayer.holding = false;
+    ForgetHeldLine();
 }
 
 void PlayDueLines() {
@@ -118,31 +83,18 @@ void PlayDueLines() {
             for (int i = 0; i < kLinesPerTick; ++i)
                 PumpLine(nullptr);
         }
-    } else if (g_player.paused == 0) {
-        TtyPlayer& p = g_ttyPlayer;
-        // At most one end of the file a turn: an endless run goes on with
-        // its first line at once, and an empty file does not keep the loop
-        // spinning.
-        bool metEnd = false;
-        for (;;) {
-            if (!HoldNextLine()) {
-                if (metEnd) break;
-                metEnd = true;
-                continue;
-            }
-            if (!LetThrough(p.heldCost)) break;
-            InterpretLine(nullptr, p.held);
-            p.holding = false;
-        }
+    } else {
+        PlayLetThroughLines(nullptr);
     }
+    // A step while paused: one line now, whatever the clock says.
     while (g_player.paused != 0 && TakeStep())
-        StepOneLine();
+        PlayOneLine(nullptr);
     if (g_player.paused == 0) g_pacing.steps = 0;
 }
 
 int64_t MicrosUntilNextLine() {
-    if (g_pacing.model == kPaceBaud && g_player.paused == 0 && g_ttyPlayer.holding) {
-        return MicrosUntilDue(g_ttyPlayer.heldCost);
+    if (g_pacing.model == kPaceBaud && g_player.paused == 0 && g_heldLine.holding) {
+        return MicrosUntilHeldLine();
     }
     if (g_pacing.model == kPaceTicks) return MicrosUntilDue(0);
     // Nothing held: paused, or the end of the file. Looked at again a tick later.

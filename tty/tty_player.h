@@ -9,11 +9,8 @@
 
 #include "playback/text_stream.h"
 
+// The byte-rate model's read-ahead is playback's (g_heldLine).
 struct TtyPlayer {
-    // Baud model: the next line, read ahead and held until its bytes are let through.
-    char held[kLineBufferSize];
-    long heldCost;  // bytes it took from the file, CRs included
-    bool holding;
     bool quit;
     bool suspend;         // Ctrl-Z was pressed
     int16_t keyState;     // where FeedKeys is in an escape sequence

@@ -13,6 +13,7 @@
 #include "playback/text_stream.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
+#include "shell/live_controls.h"
 #include "shell/shell_state.h"
 #include "shell/window_procedure.h"
 #include "tests/shell/shell_platform.h"
@@ -110,6 +111,35 @@ TEST_F(LiveControls, UnpacedEveryTimerMessageIsATick) {
     EXPECT_EQ(TickAt(2), 2u);
 }
 
+TEST_F(LiveControls, ByteRatePacingPlaysALineOnceItsBytesHaveComeThrough) {
+    ConfigurePacing(kDefaultTickMs, 1.0, 300);  // 30 bytes a second
+    PlayFromMemory("abcd\r\nefghijkl\n");
+    EXPECT_EQ(PacedTimerPeriod(), 10u);
+    EXPECT_EQ(TickAt(100'000), 0u);  // no line requests: the tick plays the lines
+    EXPECT_EQ(g_screen.cells[0].ch, ' ');
+    EXPECT_EQ(TickAt(199'999), 0u);  // six bytes, the CR included, take 200 ms
+    EXPECT_EQ(g_screen.cells[0].ch, ' ');
+    TickAt(200'000);
+    EXPECT_EQ(g_screen.cells[0].ch, 'a');
+    TickAt(450'000);
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, ' ');
+    EXPECT_EQ(RecordedCalls("ShowOverlayText"), Lines{});
+
+    // Paused, the clock lets nothing through, and "Continue" starts it
+    // afresh: no burst of the bytes the pause would have let through.
+    Send(WM_SYSCOMMAND, kPauseCommand);
+    TickAt(2'000'000);
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, ' ');
+    Send(WM_SYSCOMMAND, kContinueCommand);
+    TickAt(2'100'000);
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, ' ');
+    Send(WM_CHAR, '+');
+    EXPECT_EQ(RecordedCalls("ShowOverlayText").back(),
+              "ShowOverlayText \"Speed 1.5x (45 bytes a second)\"");
+    TickAt(2'300'000);  // nine bytes at 45 a second
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, 'e');
+}
+
 TEST_F(LiveControls, DotPlaysExactlyOneLineWhilePaused) {
     PlayFromMemory("one\ntwo\nthree\n");
     Send(WM_CHAR, '.');  // playing: only a note
@@ -137,6 +167,25 @@ TEST_F(LiveControls, DotPlaysExactlyOneLineWhilePaused) {
     Send(WM_CHAR, '.');
     EXPECT_EQ(Position(), 4u);
     EXPECT_EQ(g_player.paused, 1);
+}
+
+TEST_F(LiveControls, DotPlaysTheLineReadAheadInByteRatePacing) {
+    ConfigurePacing(kDefaultTickMs, 1.0, 300);
+    PlayFromMemory("one\ntwo\n");
+    TickAt(1'000);  // "one" read ahead, not yet due
+    Send(WM_SYSCOMMAND, kPauseCommand);
+    Send(WM_CHAR, '.');
+    EXPECT_EQ(g_screen.cells[0].ch, 'o');
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, ' ');
+    Send(WM_CHAR, '.');
+    EXPECT_EQ(g_screen.cells[kScreenCols].ch, 't');
+    // A restart drops the line read ahead for the old run.
+    Send(WM_SYSCOMMAND, kContinueCommand);
+    TickAt(2'000);
+    Send(WM_SYSCOMMAND, kRePlayCommand);
+    Send(WM_SYSCOMMAND, kPauseCommand);
+    Send(WM_CHAR, '.');
+    EXPECT_EQ(g_screen.cells[0].ch, 'o');
 }
 
 TEST_F(LiveControls, CtrlCCopiesTheDecodedScreen) {
