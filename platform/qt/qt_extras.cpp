@@ -96,8 +96,12 @@ void DrawOverlay(QPainter& painter, const QtWindow* window) {
     QFont font = painter.font();
     font.setPixelSize(14);
     painter.setFont(font);
+    // In the bottom right corner, where the files draw least.
     const QRect text = painter.fontMetrics().boundingRect(window->overlayText);
-    const QRect box(8, 8, text.width() + 16, text.height() + 8);
+    const QSize size(text.width() + 16, text.height() + 8);
+    const QRect box(QPoint(window->client.width() - size.width() - 8,
+                           window->client.height() - size.height() - 8),
+                    size);
     painter.fillRect(box, QColor(0, 0, 0, 170));
     painter.setPen(QColor(255, 255, 255));
     painter.drawText(box, Qt::AlignCenter, window->overlayText);
