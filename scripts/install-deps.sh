@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libvterm-dev
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
-  desktop-file-utils libxml2-utils shared-mime-info
+  desktop-file-utils libxml2-utils shared-mime-info valgrind
 )
 
 missing=()
