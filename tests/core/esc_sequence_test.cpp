@@ -76,6 +76,7 @@ TEST(EscSequence, EveryFormCountAndCursor) {
         {"[-9B", 3, 10, 4, -6, 10},
         {"[5C", 10, 10, 3, 10, 15},
         {"[9C", 10, 75, 3, 10, 79},
+        {"[5C", 10, 75, 3, 10, 79},
         {"[99C", 10, 10, 4, 10, 79},
         {"[-3C", 10, 1, 4, 10, -2},
         {"[5D", 10, 3, 3, 10, 0},
@@ -251,6 +252,8 @@ TEST(EscSequence, ColourSequencesApplyCodesInOrder) {
         {"\x1b[\x81;32m", "00FF00", "000000", 1},
         {"\x1b[34;\nm", "0000FF", "000000", 1},
         {"\x1b[1;3\x81m", "FFFFFF", "000000", 1},
+        // Bytes are signed: @ is 16 and 0xAF is -129, so @ 0xAF is code 31.
+        {"\x1b[1;@\xafm", "FF0000", "000000", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Quoted(c.line));
