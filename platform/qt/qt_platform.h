@@ -33,7 +33,10 @@
 // Input: a right click in the window and Alt+Space open the system menu;
 // keys arrive as posted WM_KEYDOWN (wParam a virtual key: 'A'..'Z', '0'..'9'
 // or a VK_ value of platform.h; bit 29 of lParam set while Alt is held) and,
-// for keys that produce text, WM_CHAR (wParam the character's byte).
+// for keys that produce text, WM_CHAR (wParam the character's byte; Ctrl
+// with a letter gives its control character, Ctrl+C 0x03). Local files
+// dropped on a window that called DragAcceptFiles arrive as WM_DROPFILES.
+// ShowOverlayText notes are painted over the surface for 1.5 s.
 #pragma once
 
 #include <QImage>
