@@ -3,7 +3,9 @@
 //
 // The first byte chooses how: bit 0 splits the rest into lines at LF by hand
 // instead of through the reader, so that CRs and Ctrl-Z reach the
-// interpreter too; bit 1 repaints the screen after every few lines. Every
+// interpreter too; bit 1 repaints the screen after every few lines; bit 2
+// plays onto a window handle, so that the drawing calls are made (the
+// headless platform ignores them), instead of onto no window. Every
 // line is handed over in a heap block of exactly its length, so that reading
 // past its NUL is caught by AddressSanitizer.
 #include <cstddef>
@@ -20,14 +22,16 @@
 
 namespace {
 
+HWND g_window = nullptr;
+
 void Play(const char* bytes, size_t length, bool repaint, long& lines) {
     // Up to the first NUL, as the interpreter sees it.
     const size_t visible = strnlen(bytes, length);
     std::vector<char> line(bytes, bytes + visible);
     line.push_back('\0');
     line.shrink_to_fit();
-    InterpretLine(nullptr, line.data());
-    if (repaint && ++lines % 7 == 0) RepaintScreen(nullptr);
+    InterpretLine(g_window, line.data());
+    if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
 }
 
 }  // namespace
@@ -41,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
     ResetScreen();
-    InterpretLine(nullptr, kStartString);
+    g_window = (mode & 4) != 0 ? reinterpret_cast<HWND>(uintptr_t{0x100}) : nullptr;
+    InterpretLine(g_window, kStartString);
 
     const bool repaint = (mode & 2) != 0;
     long lines = 0;
@@ -79,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pieces != expected || TextStreamPosition(stream) > size) __builtin_trap();
         CloseTextStream(stream);
     }
-    if (repaint) RepaintScreen(nullptr);
+    if (repaint) RepaintScreen(g_window);
     return 0;
 }

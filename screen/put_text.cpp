@@ -6,6 +6,23 @@
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 
+namespace {
+
+// The run in one piece on its row, also where it passes column 79, in the
+// current colours; then, for a repair, the blank at blankX.
+void DrawRun(HWND window, int x, int y, const char* bytes, int count, bool repair, int blankX) {
+    HDC context = GetDC(window);
+    HGDIOBJ displaced = SelectObject(context, g_fontState.font);
+    SetTextColor(context, ToColorRef(g_terminal.fg));
+    SetBkColor(context, ToColorRef(g_terminal.bg));
+    TextOut(context, x, y, bytes, count);
+    if (repair) TextOut(context, blankX, y, " ", 1);
+    DeleteObject(displaced);
+    ReleaseDC(window, context);
+}
+
+}  // namespace
+
 void PutText(HWND window, const char* bytes, int16_t count) {
     if (count <= 0) return;
     const int16_t c = g_terminal.cursorCol;
@@ -13,13 +30,6 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     const long p = PlaceOf(r, c);
     const int w = g_cellSize.width;
     const int h = g_cellSize.height;
-
-    HDC context = GetDC(window);
-    HGDIOBJ displaced = SelectObject(context, g_fontState.font);
-    SetTextColor(context, ToColorRef(g_terminal.fg));
-    SetBkColor(context, ToColorRef(g_terminal.bg));
-    // The run is drawn in one piece on row r, also where it passes column 79.
-    TextOut(context, c * w, r * h, bytes, count);
 
     // Looked at before the run is stored: did the run end on the first half
     // of a double-byte character?
@@ -45,14 +55,10 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     for (; left > 0; --left, ++cell, ++text)
         *cell = Cell{*text, fg, bg};
 
-    if (orphan) {
-        // The blank shows the current background now, but is stored white on
-        // black, so a repaint shows it black.
-        TextOut(context, (c + count) * w, r * h, " ", 1);
-        StoreCell(p + count, BlankCell);
-    }
+    // The blank that repairs an orphaned second half is stored white on
+    // black, so a repaint shows it black, but drawn in the current colours.
+    if (orphan) StoreCell(p + count, BlankCell);
+    if (window != nullptr) DrawRun(window, c * w, r * h, bytes, count, orphan, (c + count) * w);
 
     g_terminal.cursorCol = static_cast<int16_t>(c + count);  // wraps as a 16-bit field
-    DeleteObject(displaced);
-    ReleaseDC(window, context);
 }

@@ -5,6 +5,9 @@
 #include "screen/screen_model.h"
 
 void RepaintScreen(HWND window) {
+    // Without a window there is nothing to redraw, and the working cursor
+    // and colours would be put back anyway.
+    if (window == nullptr) return;
     const int16_t keptCol = g_terminal.cursorCol;
     const int16_t keptRow = g_terminal.cursorRow;
     const Rgb keptFg = g_terminal.fg;
