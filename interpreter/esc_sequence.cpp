@@ -283,13 +283,17 @@ int Min(int a, int b) {
 }
 
 // EL 0: from the cursor to the last column, never more than cols cells.
+// The counts are 16-bit values like every count, so the limit tests what
+// was stored: at the far ends of the column range they wrap and draw nothing.
 void EraseToLineEnd(HWND window, int row, int col) {
-    BlankCells(window, row, col, Min(g_terminal.cols - col, g_terminal.cols));
+    const int16_t count = static_cast<int16_t>(g_terminal.cols - col);
+    BlankCells(window, row, col, Min(count, g_terminal.cols));
 }
 
 // EL 1: from column 0 up to and including the cursor's cell.
 void EraseFromLineStart(HWND window, int row, int col) {
-    BlankCells(window, row, 0, Min(col + 1, g_terminal.cols));
+    const int16_t count = static_cast<int16_t>(col + 1);
+    BlankCells(window, row, 0, Min(count, g_terminal.cols));
 }
 
 void Erase(HWND window, Action action) {
@@ -308,7 +312,9 @@ void Erase(HWND window, Action action) {
             break;
         case Action::ErasePageEnd:
             EraseToLineEnd(window, row, col);
-            for (int r = row + 1; r <= g_terminal.rows - 1; ++r)
+            // The row below the cursor row is a 16-bit row too: below row
+            // 32767 comes row -32768, and from there every row is blanked.
+            for (int r = static_cast<int16_t>(row + 1); r <= g_terminal.rows - 1; ++r)
                 BlankCells(window, r, 0, cols);
             break;
         case Action::ErasePageStart:
