@@ -111,6 +111,17 @@ double ParseNumber(const std::string& name, const std::string& text, double low,
     return value;
 }
 
+// A mode's file: --mode=FILE, or the next word unless it is an option, in
+// which case the file comes from the words after the options.
+void TakeModeFile(const std::string& arg, const std::string& name, int& i, int argc, char** argv,
+                  std::vector<std::string>& words) {
+    if (arg.size() > name.size() && arg[name.size()] == '=') {
+        words.push_back(arg.substr(name.size() + 1));
+    } else if (i + 1 < argc && (argv[i + 1][0] != '-' || std::string(argv[i + 1]) == "-")) {
+        words.push_back(argv[++i]);
+    }
+}
+
 bool Is(const std::string& arg, const std::string& name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
 }
@@ -141,16 +152,16 @@ Options Parse(int argc, char** argv) {
             std::exit(0);
         } else if (Is(arg, "--dump")) {
             setMode(Mode::Dump);
-            setFile(Value(arg, "--dump", i, argc, argv));
+            TakeModeFile(arg, "--dump", i, argc, argv, o.words);
         } else if (Is(arg, "--trace")) {
             setMode(Mode::Trace);
-            setFile(Value(arg, "--trace", i, argc, argv));
+            TakeModeFile(arg, "--trace", i, argc, argv, o.words);
         } else if (Is(arg, "--print")) {
             setMode(Mode::Print);
-            setFile(Value(arg, "--print", i, argc, argv));
+            TakeModeFile(arg, "--print", i, argc, argv, o.words);
         } else if (Is(arg, "--tty")) {
             setMode(Mode::Tty);
-            setFile(Value(arg, "--tty", i, argc, argv));
+            TakeModeFile(arg, "--tty", i, argc, argv, o.words);
         } else if (Is(arg, "--tick-ms")) {
             o.tickMs = ParseNumber("--tick-ms", Value(arg, "--tick-ms", i, argc, argv), 1, 10000);
         } else if (Is(arg, "--speed")) {
@@ -183,6 +194,7 @@ Options Parse(int argc, char** argv) {
     if (o.mode != Mode::None) {
         for (const std::string& word : o.words)
             setFile(word);
+        if (!o.haveFile) Usage("no file named");
     } else if (o.after >= 0) {
         Usage("--after applies to --dump and --print");
     }

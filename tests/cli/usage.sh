@@ -58,6 +58,16 @@ expect 0 --dump "$work/ok.esc"
 expect 0 --trace "$work/ok.esc"
 expect 0 --print "$work/ok.esc"
 [ "$(head -1 "$work/out")" = hello ] || fail "--print of ok.esc: $(head -1 "$work/out")"
+# Options may stand between a mode and its file, and the file may be given as
+# --mode=FILE; a file whose name begins with '-' comes after '--'.
+expect 0 --dump --after 0 "$work/ok.esc"
+grep -qx 'line 0' "$work/out" || fail "--dump --after 0 FILE: $(sed -n 2p "$work/out")"
+expect 0 --print --color=never "$work/ok.esc"
+[ "$(head -1 "$work/out")" = hello ] || fail "--print --color=never FILE: $(head -1 "$work/out")"
+expect 0 --dump="$work/ok.esc" --after 1
+cp "$work/ok.esc" "$work/-dash.esc"
+(cd "$work" && "$vidro" --print -- -dash.esc >"$work/out" 2>"$work/err") || fail "--print -- -dash.esc: $(cat "$work/err")"
+[ "$(head -1 "$work/out")" = hello ] || fail "--print -- -dash.esc: $(head -1 "$work/out")"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
