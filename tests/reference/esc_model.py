@@ -65,8 +65,9 @@ class Screen:
     def __init__(self):
         # 7 bytes per cell: ch, fg r g b, bg r g b (low 8 bits).
         self.buf = bytearray(BLANK_CELL * CELLS)
-        # prefix[i] is the FNV state before cell i; valid for i <= self.clean.
-        self.prefix = [0] * (CELLS + 1)
+        # prefix[r] is the FNV state before row r; cells before place
+        # self.clean are unchanged since it was computed.
+        self.prefix = [0] * (ROWS + 1)
         self.prefix[0] = FNV_OFFSET
         self.clean = 0
         self.reset()
@@ -317,15 +318,22 @@ class Screen:
     # -- output -------------------------------------------------------------
 
     def digest(self):
-        h = self.prefix[self.clean]
+        # The state after every row is kept, so only rows from the first
+        # changed one on are hashed again. Masking once per cell is enough:
+        # the low 64 bits of xor and product depend only on low 64 bits.
+        row = self.clean // 80
+        h = self.prefix[row]
         buf = self.buf
         pre = self.prefix
-        j = self.clean * 7
-        for i in range(self.clean, CELLS):
-            for b in buf[j:j + 7]:
-                h = ((h ^ b) * FNV_PRIME) & MASK64
-            j += 7
-            pre[i + 1] = h
+        P = FNV_PRIME
+        M = MASK64
+        while row < ROWS:
+            it = iter(buf[row * 560:row * 560 + 560])
+            for b0, b1, b2, b3, b4, b5, b6 in zip(it, it, it, it, it, it, it):
+                h = ((((((h ^ b0) * P) ^ b1) * P) ^ b2) * P) & M
+                h = ((((((((h ^ b3) * P) ^ b4) * P) ^ b5) * P) ^ b6) * P) & M
+            row += 1
+            pre[row] = h
         self.clean = CELLS
         return h
 
