@@ -10,7 +10,8 @@
 //   first_paint_probe [--runs N] FILE     default 15 runs
 //
 // Prints every run and the medians in milliseconds; exits 1 when a run
-// fails.
+// fails or does not paint within 10 s.
+#include <poll.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,13 +111,18 @@ bool RunOnce(const char* self, const char* file, double marks[kMarks]) {
     bool seen[kMarks] = {};
     int64_t record[2];
     ssize_t got;
-    while ((got = read(fds[0], record, sizeof record)) == sizeof record) {
+    // A child that never paints (an "Open error" box waiting for a click)
+    // is stopped after 10 s.
+    pollfd wait{fds[0], POLLIN, 0};
+    while (poll(&wait, 1, 10000) == 1 &&
+           (got = read(fds[0], record, sizeof record)) == sizeof record) {
         if (record[0] >= 0 && record[0] < kMarks) {
             seen[record[0]] = true;
             marks[record[0]] = static_cast<double>(record[1] - start) / 1e6;
         }
     }
     close(fds[0]);
+    if (!seen[kFirstPaint]) kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     return seen[kMainEntered] && seen[kWindowShown] && seen[kFirstPaint] && WIFEXITED(status) &&
