@@ -12,6 +12,7 @@ header of both --dump outputs and the cells that differ, then moves on.
 Exit status: 0 when everything agrees, 1 otherwise, 2 on bad usage.
 
 Usage: differential.py VIDRO SRCDIR [--random N] [--seed S] [--keep DIR]
+                                   [--random-only]
 """
 
 import glob
@@ -191,12 +192,55 @@ def random_input(rng, i):
     return data
 
 
+def pack(*atoms):
+    """Join atoms so that none straddles the reader's 1023-byte pieces: a
+    piece that an atom would overrun is filled up with the byte P first."""
+    out = bytearray()
+    for atom in atoms:
+        used = len(out) - (out.rfind(b"\n") + 1)
+        used %= 1023
+        if len(atom) <= 1023 and used + len(atom) > 1023:
+            out += b"P" * (1023 - used)
+        out += atom
+    return bytes(out)
+
+
+def fixed_inputs():
+    """Hand-made inputs for corners that random bytes reach too rarely."""
+    down = [ESC + b"[H"] + [ESC + b"[99B"] * 330 + [ESC + b"[97B"]  # row 32767
+    text_rows = [ESC + b"[%d;1H" % r + b"row %d" % r for r in range(1, 25)]
+    coloured = [ESC + b"[44m"] + text_rows
+    # Row 410, then 32768 + 10 text bytes: the column wraps to -32758, where
+    # a run from the cursor lands inside the screen again (place 42).
+    wrap_col = [ESC + b"[1;1H"] + [ESC + b"[99B"] * 4 + [ESC + b"[14B", ESC + b"[43m",
+                                                        b"w" * (32768 + 10)]
+    at_32767 = [ESC + b"[41m", ESC + b"[5;1H", b"a" * 32767]
+    return [
+        ("lf-on-row-32767", pack(*coloured, *down, b"\nafter\n", ESC + b"[s\n")),
+        ("ed0-on-row-32767", pack(*coloured, *down, ESC + b"[0J\n")),
+        ("ed1-on-row-32767", pack(*coloured, *down, ESC + b"[1J\n")),
+        ("el-on-row-32767", pack(*coloured, *down, ESC + b"[K", ESC + b"[1K",
+                                 ESC + b"[2K", b"\t\n")),
+        ("el1-on-col-32767", pack(*at_32767, ESC + b"[1K\n")),
+        ("el0-on-col-32767", pack(*at_32767, ESC + b"[K", ESC + b"[0J\n")),
+        ("el0-on-col-minus-32758", pack(*wrap_col, ESC + b"[K\n")),
+        ("el0-0k-on-col-minus-32758", pack(*wrap_col, ESC + b"[0K\n")),
+        ("ed0-on-col-minus-32758", pack(*wrap_col, ESC + b"[0J\n")),
+        ("el1-ed1-on-col-minus-32758", pack(*wrap_col, ESC + b"[1K", ESC + b"[1J\n")),
+        ("tab-on-col-minus-32758", pack(*wrap_col, b"\t\t\n")),
+        ("insert-below-lead-at-col-79", ESC + b"[3;80H\x82" + ESC + b"[3;1H" + ESC
+         + b"[L" + ESC + b"[5;80H\x82" + ESC + b"[5;1H" + ESC + b"[2M\n"),
+        ("reader-limits", b"q" * 1022 + b"\n" + b"r" * 1023 + b"\n" + b"s" * 1024
+         + b"\r\n" + b"t\rt\0hidden\n" + b"u" * 2100 + b"\x1avanished\n"),
+    ]
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
     vidro, srcdir = argv[0], argv[1]
-    count, seed, keep = 300, 1, None
+    count, seed, keep, random_only = 300, 1, None, False
     rest = argv[2:]
     while rest:
         opt = rest.pop(0)
@@ -204,6 +248,8 @@ def main(argv):
             count = int(rest.pop(0))
         elif opt == "--seed" and rest:
             seed = int(rest.pop(0))
+        elif opt == "--random-only":
+            random_only = True
         elif opt == "--keep" and rest:
             keep = rest.pop(0)
         else:
@@ -220,6 +266,8 @@ def main(argv):
     files.append(os.path.join(srcdir, "examples", "demo.esc"))
     files += sorted(glob.glob(os.path.join(srcdir, "tests", "data", "*.esc")))
 
+    if random_only:
+        files = []
     failures = 0
     for path in files:
         if os.path.exists(path) and not compare(vidro, path):
@@ -227,6 +275,12 @@ def main(argv):
 
     rng = random.Random(seed)
     with tempfile.TemporaryDirectory() as tmp:
+        for name, data in fixed_inputs():
+            path = os.path.join(keep or tmp, name + ".esc")
+            with open(path, "wb") as f:
+                f.write(data)
+            if not compare(vidro, path, data):
+                failures += 1
         for i in range(count):
             data = random_input(rng, i)
             path = os.path.join(keep or tmp, "random-%d-%03d.esc" % (seed, i))
@@ -236,7 +290,7 @@ def main(argv):
                 failures += 1
                 if keep is None:
                     print("  (rerun with --keep DIR to keep the input)")
-    total = len(files) + count
+    total = len(files) + len(fixed_inputs()) + count
     print("%d of %d inputs differ" % (failures, total))
     return 1 if failures else 0
 
