@@ -2,11 +2,12 @@
 // encode and write, over an animation of 1000 ticks in which about 5 % of
 // the 2000 cells change from one tick to the next. Prints frames a second,
 // bytes a frame and the peak memory, for GIF and WebP, with and without
-// antialiasing. Memory stays flat in the length of the file: the peak after
-// a five times longer GIF export is the same.
+// antialiasing. Memory stays flat in the length of the file: the peak of a
+// five times longer export is the same.
 //
-// Usage: export_benchmark [TICKS]   (default 1000)
+// Usage: export_benchmark [TICKS [gif|webp]]   (default 1000, both formats)
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -57,12 +58,21 @@ std::string Animation(long ticks) {
     return text;
 }
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
+// Wall time is what the goal counts; the CPU time moves less with the load
+// of a shared machine.
 void Run(const std::string& folder, const std::string& input, long ticks, const char* extension,
          bool antialias) {
     ExportOptions o;
@@ -70,21 +80,24 @@ void Run(const std::string& folder, const std::string& input, long ticks, const 
     o.output = folder + "/out." + extension;
     o.antialias = antialias;
     o.quiet = true;
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (ExportFile(o) != 0) std::exit(1);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     const auto bytes = std::filesystem::file_size(o.output);
-    std::printf("%-5s %-13s %6ld frames  %7.0f frames/s  %6.2f KB/frame  peak %ld MB\n", extension,
-                antialias ? "antialiased" : "hard-edged", ticks, ticks / seconds,
-                static_cast<double>(bytes) / 1024.0 / static_cast<double>(ticks),
-                PeakKilobytes() / 1024);
+    std::printf(
+        "%-5s %-13s %6ld frames  %5.0f frames/s (%5.0f of CPU)  %5.2f KB/frame  peak %ld MB\n",
+        extension, antialias ? "antialiased" : "hard-edged", ticks, ticks / seconds, ticks / cpu,
+        static_cast<double>(bytes) / 1024.0 / static_cast<double>(ticks), PeakKilobytes() / 1024);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const long ticks = argc > 1 ? std::atol(argv[1]) : 1000;
+    const std::string only = argc > 2 ? argv[2] : "";
     char folder[] = "/tmp/vidro-export-bench-XXXXXX";
     if (::mkdtemp(folder) == nullptr) return 1;
     const std::string input = std::string(folder) + "/bench.esc";
@@ -93,15 +106,34 @@ int main(int argc, char** argv) {
     std::ofstream(longInput, std::ios::binary) << Animation(ticks * 5);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    UseQtPlatform();
-    Run(folder, input, ticks, "gif", true);
-    Run(folder, input, ticks, "gif", false);
-    // The same peak after five times as many GIF frames: memory is flat.
-    Run(folder, longInput, ticks * 5, "gif", true);
-    // libwebp's animation encoder keeps the encoded frames until the end.
-    Run(folder, input, ticks, "webp", true);
-    Run(folder, input, ticks, "webp", false);
+    qputenv("XDG_RUNTIME_DIR", folder);
+    struct Job {
+        const std::string* input;
+        long ticks;
+        const char* extension;
+        bool antialias;
+    };
+    // Five times as many frames end with the same peak: memory is flat.
+    const Job jobs[] = {
+        {&input, ticks, "gif", true},         {&input, ticks, "gif", false},
+        {&longInput, ticks * 5, "gif", true}, {&input, ticks, "webp", true},
+        {&input, ticks, "webp", false},       {&longInput, ticks * 5, "webp", true}};
+    int status = 0;
+    for (const Job& job : jobs) {
+        if (!only.empty() && only != job.extension) continue;
+        // Each export in a process of its own, so that its peak is its own.
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QApplication application(argc, argv);
+            UseQtPlatform();
+            Run(folder, *job.input, job.ticks, job.extension, job.antialias);
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+        int result = 1;
+        if (child < 0 || ::waitpid(child, &result, 0) != child || result != 0) status = 1;
+    }
     std::filesystem::remove_all(folder);
-    return 0;
+    return status;
 }

@@ -27,7 +27,7 @@ bool WriteFrame(FrameSink& sink, int64_t end) {
                                                                   sink.clock.minUnits)));
         }
     } else {
-        ok = WriteWebpFrame(sink.webp, sink.pending, sink.pendingStart);
+        ok = WriteWebpFrame(sink.webp, sink.pending, delay);
     }
     if (ok) ++sink.framesWritten;
     return ok;
@@ -94,10 +94,8 @@ bool CloseFrameSink(FrameSink& sink) {
     if (sink.gif != nullptr) {
         ok = CloseGifWriter(sink.gif) && ok;
     } else if (sink.webp != nullptr) {
-        const int64_t end = std::max(BoundaryUnits(sink.clock, sink.ticks),
-                                     sink.pendingStart + sink.clock.minUnits);
         if (ok) {
-            ok = CloseWebpWriter(sink.webp, end);
+            ok = CloseWebpWriter(sink.webp);
         } else {
             AbandonWebpWriter(sink.webp);
         }

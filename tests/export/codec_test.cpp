@@ -279,6 +279,56 @@ TEST_F(ExportCodec, WebpFramesDecodeToTheTicksPicturesWithCarriedTimestamps) {
     EXPECT_EQ(webp.frames[2].delay, 55);
 }
 
+TEST_F(ExportCodec, WebpFramesCoverTheChangeFromAnEvenOffsetWithUnchangedPixelsTransparent) {
+    const QImage first = TextPicture(0);
+    QImage second = first;
+    second.setPixel(11, 5, qRgb(255, 0, 255));
+    second.setPixel(41, 21, qRgb(255, 0, 255));
+    QImage third = second;
+    third.setPixel(11, 5, first.pixel(11, 5));
+    ASSERT_TRUE(Export(ExportFormat::Webp, Path("t.webp"), {first, second, third}));
+    const DecodedAnimation webp = DecodeWebp(Path("t.webp"));
+    ASSERT_TRUE(webp.ok);
+    ASSERT_EQ(webp.frames.size(), 3u);
+    EXPECT_EQ(webp.frames[0].rect, QRect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(webp.frames[0].transparentPixels, 0);
+    EXPECT_FALSE(webp.frames[0].blended);
+    // Offsets are even, so the frame starts a column and a row early.
+    EXPECT_EQ(webp.frames[1].rect, QRect(QPoint(10, 4), QPoint(41, 21)));
+    // Changed pixels go out in blocks of 8 columns: 10..15 and 40..41.
+    EXPECT_EQ(webp.frames[1].transparentPixels, 32 * 18 - 8);
+    EXPECT_TRUE(webp.frames[1].blended);
+    EXPECT_EQ(webp.frames[2].rect, QRect(10, 4, 2, 2));
+    EXPECT_EQ(webp.frames[1].picture, second);
+    EXPECT_EQ(webp.frames[2].picture, third);
+
+    // The RIFF size, patched at the end, covers the whole file.
+    std::ifstream file(Path("t.webp"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 8u);
+    uint32_t riff = 0;
+    for (int i = 3; i >= 0; --i)
+        riff = riff << 8 | static_cast<unsigned char>(bytes[4 + i]);
+    EXPECT_EQ(riff, bytes.size() - 8);
+}
+
+TEST_F(ExportCodec, AWebpStillLongerThanAFrameCanLastContinuesInEmptyFrames) {
+    // Ticks of an hour: the first picture stays 5 hours, 18 000 000 ms, past
+    // the 16 777 215 ms a frame can last.
+    const QImage a = TextPicture(0);
+    const QImage b = TextPicture(1);
+    ASSERT_TRUE(Export(ExportFormat::Webp, Path("l.webp"), {a, a, a, a, a, b}, 3600000000));
+    const DecodedAnimation webp = DecodeWebp(Path("l.webp"));
+    ASSERT_TRUE(webp.ok);
+    ASSERT_EQ(webp.frames.size(), 3u);
+    EXPECT_EQ(webp.frames[0].delay, 16777215);
+    EXPECT_EQ(webp.frames[1].delay, 18000000 - 16777215);
+    EXPECT_EQ(webp.frames[1].transparentPixels, 1);
+    EXPECT_EQ(webp.frames[1].picture, a);
+    EXPECT_EQ(webp.frames[2].delay, 3600000);
+    EXPECT_EQ(webp.frames[2].picture, b);
+}
+
 TEST_F(ExportCodec, PngHoldsThePicture) {
     const QImage picture = TextPicture(3);
     OutputFile out;

@@ -1,6 +1,7 @@
 #include "decode.h"
 
 #include <gif_lib.h>
+#include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <QFile>
@@ -90,6 +91,26 @@ DecodedAnimation DecodeWebp(const std::string& path) {
         result.frames.push_back(frame);
     }
     WebPAnimDecoderDelete(decoder);
+    // Where each frame lies and how much of it is transparent, from the
+    // frames as stored.
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) return result;
+    for (size_t i = 0; i < result.frames.size(); ++i) {
+        WebPIterator iter;
+        if (!WebPDemuxGetFrame(demux, static_cast<int>(i) + 1, &iter)) break;
+        DecodedFrame& frame = result.frames[i];
+        frame.rect = QRect(iter.x_offset, iter.y_offset, iter.width, iter.height);
+        frame.blended = iter.blend_method == WEBP_MUX_BLEND;
+        int width = 0;
+        int height = 0;
+        uint8_t* pixels = WebPDecodeBGRA(iter.fragment.bytes, iter.fragment.size, &width, &height);
+        for (int p = 0; pixels != nullptr && p < width * height; ++p) {
+            if (pixels[p * 4 + 3] == 0) ++frame.transparentPixels;
+        }
+        WebPFree(pixels);
+        WebPDemuxReleaseIterator(&iter);
+    }
+    WebPDemuxDelete(demux);
     result.ok = true;
     return result;
 }

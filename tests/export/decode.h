@@ -10,8 +10,9 @@
 struct DecodedFrame {
     QImage picture;  // the whole canvas, Format_RGB32
     int delay;       // GIF: centiseconds; WebP: milliseconds
-    QRect rect;      // GIF: the rectangle the frame covers
+    QRect rect;      // the rectangle the frame covers
     int transparentPixels = 0;
+    bool blended = false;  // WebP: drawn over the frame before
 };
 
 struct DecodedAnimation {
