@@ -228,6 +228,14 @@ def fixed_inputs():
         ("ed0-on-col-minus-32758", pack(*wrap_col, ESC + b"[0J\n")),
         ("el1-ed1-on-col-minus-32758", pack(*wrap_col, ESC + b"[1K", ESC + b"[1J\n")),
         ("tab-on-col-minus-32758", pack(*wrap_col, b"\t\t\n")),
+        # Cursor moves across the 16-bit edge; no final LF, so the last trace
+        # line shows where the cursor ended.
+        ("up-from-row-minus-32768", pack(*down, b"\n", ESC + b"[5A")),
+        ("up-by-minus-9-from-row-32767", pack(*down, ESC + b"[-9A")),
+        ("down-from-row-32767", pack(*down, ESC + b"[9B")),
+        ("forward-from-col-32767", pack(*at_32767, ESC + b"[5C")),
+        ("backward-from-col-minus-32765", pack(*wrap_col[:-1], b"w" * (32768 + 3),
+                                               ESC + b"[9D")),
         ("insert-below-lead-at-col-79", ESC + b"[3;80H\x82" + ESC + b"[3;1H" + ESC
          + b"[L" + ESC + b"[5;80H\x82" + ESC + b"[5;1H" + ESC + b"[2M\n"),
         ("reader-limits", b"q" * 1022 + b"\n" + b"r" * 1023 + b"\n" + b"s" * 1024
