@@ -68,7 +68,11 @@ def compare(vidro, path, data=None):
     if data is None:
         with open(path, "rb") as f:
             data = f.read()
-    rc, text, err = vidro_out(vidro, ["--trace", path])
+    try:
+        rc, text, err = vidro_out(vidro, ["--trace", path])
+    except subprocess.TimeoutExpired:
+        print("FAILED: vidro --trace %s took more than 120 s" % path)
+        return False
     if rc != 0:
         print("FAILED: vidro --trace %s exited %d: %s" % (path, rc, err.strip()))
         return False
