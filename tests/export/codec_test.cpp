@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "decode.h"
@@ -212,7 +214,7 @@ TEST_F(ExportCodec, LoopCountIsHowOftenTheAnimationPlays) {
     EXPECT_EQ(DecodeWebp(Path("3.webp")).loopCount, 3);
 }
 
-TEST_F(ExportCodec, ManyBlendedColoursAreQuantisedTheSameWayEveryTime) {
+TEST_F(ExportCodec, BlendedColoursAreRoundedAlongTheirBlendLineTheSameWayEveryTime) {
     // Solid cells in the text colours, and the blends antialiased edges give
     // between white and black and between yellow and blue: 256 + 192 colours,
     // more than the palette holds.
@@ -243,23 +245,31 @@ TEST_F(ExportCodec, ManyBlendedColoursAreQuantisedTheSameWayEveryTime) {
     EXPECT_EQ(a, b);
     const DecodedAnimation gif = DecodeGif(Path("q1.gif"));
     ASSERT_TRUE(gif.ok);
-    EXPECT_EQ(gif.globalColours, 256);
+    EXPECT_EQ(gif.globalColours, 128);
     const QImage& shown = gif.frames[0].picture;
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shown.pixel(i, 10), solid[i]);
-    int exact = 0;
+    // Each blend shows as one of the sixths of the way along its own line,
+    // or as a screen colour that is on it.
+    std::set<QRgb> steps = {qRgb(127, 127, 127), qRgb(191, 191, 191)};
+    for (int k = 0; k <= 6; ++k) {
+        const int a = static_cast<int>(std::lround(255.0 * k / 6));
+        steps.insert(qRgb(a, a, a));
+        steps.insert(qRgb(a, a, static_cast<int>(std::lround(191.0 - 191.0 * k / 6))));
+    }
     int worst = 0;
+    std::set<QRgb> used;
     for (size_t i = 0; i < blends.size(); ++i) {
         const QRgb got =
             shown.pixel(static_cast<int>(i % kWidth), 20 + static_cast<int>(i / kWidth));
-        if (got == blends[i]) ++exact;
+        EXPECT_EQ(steps.count(got), 1u) << std::hex << blends[i] << " shown as " << got;
+        used.insert(got);
         worst = std::max({worst, std::abs(qRed(blends[i]) - qRed(got)),
                           std::abs(qGreen(blends[i]) - qGreen(got)),
                           std::abs(qBlue(blends[i]) - qBlue(got))});
     }
-    EXPECT_GE(exact, 160);
-    EXPECT_LT(exact, static_cast<int>(blends.size()));
-    EXPECT_LE(worst, 8) << exact;
+    EXPECT_EQ(used.size(), steps.size());
+    EXPECT_LE(worst, 22);
     EXPECT_EQ(gif.frames[1].picture, TextPicture(1));
 }
 

@@ -154,8 +154,9 @@ TEST_F(ExportCommand, GifFramesAreTheWindowSurfaceAfterEachTick) {
         const std::vector<int> delays = {5, 6, 5, 11, 6};
         for (size_t i = 0; i < frames.size(); ++i) {
             // Hard-edged text is exact; the blended edges of antialiased
-            // text (242 colours here) share palette entries within 8 levels.
-            EXPECT_LE(MaxDifference(gif.frames[i].picture, frames[i].first), antialias ? 8 : 0)
+            // text (242 colours here) are rounded to sixths of the way
+            // between their cell's colours, within 21 levels.
+            EXPECT_LE(MaxDifference(gif.frames[i].picture, frames[i].first), antialias ? 22 : 0)
                 << "frame " << i;
             EXPECT_EQ(gif.frames[i].delay, delays[i]) << "frame " << i;
         }
