@@ -152,7 +152,8 @@ WebpWriter* OpenWebpWriter(OutputFile& out, int width, int height, int loop) {
     std::memcpy(p, "ANIM", 4);
     Put32(p + 4, 6);
     Put32(p + 8, 0xff000000);  // opaque black (stored B, G, R, A), as the window starts
-    Put16(p + 12, static_cast<uint32_t>(loop));
+    // The count has 16 bits: 65536 plays would wrap to 0, for ever.
+    Put16(p + 12, static_cast<uint32_t>(std::min(loop, 0xffff)));
     if (!Write(writer, head, sizeof head)) {
         AbandonWebpWriter(writer);
         return nullptr;

@@ -212,6 +212,11 @@ TEST_F(ExportCodec, LoopCountIsHowOftenTheAnimationPlays) {
     EXPECT_EQ(DecodeGif(Path("1.gif")).loopCount, -1);
     ASSERT_TRUE(Export(ExportFormat::Webp, Path("3.webp"), ticks, 54925, 3));
     EXPECT_EQ(DecodeWebp(Path("3.webp")).loopCount, 3);
+    // The largest count --loop takes must not wrap to "for ever".
+    ASSERT_TRUE(Export(ExportFormat::Webp, Path("max.webp"), ticks, 54925, 65536));
+    EXPECT_EQ(DecodeWebp(Path("max.webp")).loopCount, 65535);
+    ASSERT_TRUE(Export(ExportFormat::Gif, Path("max.gif"), ticks, 54925, 65536));
+    EXPECT_EQ(DecodeGif(Path("max.gif")).loopCount, 65535);
 }
 
 TEST_F(ExportCodec, BlendedColoursAreRoundedAlongTheirBlendLineTheSameWayEveryTime) {
