@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/gui_module.h"
 #include "cli/headless_play.h"
 #include "cli/screen_text.h"
-#include "export/export_command.h"
 #include "playback/pacing.h"
-#include "shell/qt/play_in_window.h"
 #include "shell/shortcuts.h"
 #include "tty/tty_session.h"
 
@@ -260,7 +259,7 @@ int RunTrace(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (IsExportCommand(argc, argv)) return RunExportCommand(argc, argv);
+    if (WantsExport(argc, argv)) return RunExport(argc, argv);
     const Options o = Parse(argc, argv);
     ResetPacing();
     ConfigurePacing(o.tickMs, o.speed, o.baud);
@@ -273,7 +272,7 @@ int main(int argc, char** argv) {
         case Mode::Trace:
             return RunTrace(o);
         case Mode::None:
-            return PlayInWindow(argc, argv, JoinWords(o.words));
+            return RunWindow(argc, argv, JoinWords(o.words), o.tickMs, o.speed, o.baud);
     }
     return 2;
 }

@@ -22,8 +22,6 @@ struct ExportOptions {
     bool quiet = false;
 };
 
-// True when the command line asks for an export (any word is --export).
-bool IsExportCommand(int argc, char** argv);
 // Parses and runs the export; returns the exit status: 0 written, 1 failed
 // (nothing written), 2 bad usage.
 int RunExportCommand(int argc, char** argv);

@@ -140,14 +140,6 @@ ExportOptions Parse(int argc, char** argv) {
 
 }  // namespace
 
-bool IsExportCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (Is(argv[i], "--export")) return true;
-    }
-    return false;
-}
-
 int RunExportCommand(int argc, char** argv) {
     ExportOptions options;
     try {

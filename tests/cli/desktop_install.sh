@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The install rules put the player, its menu entry, the MIME type and the
-# icons where a desktop finds them, and the entry and the type are valid.
+# The install rules put the player and its module, its menu entry, the MIME
+# type and the icons where a desktop finds them, and the entry and the type
+# are valid.
 set -euo pipefail
 vidro="$1"
 root="$2"
@@ -10,6 +11,11 @@ trap 'rm -rf "$dest"' EXIT
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 share="$dest/usr/share"
 test -x "$dest/usr/bin/vidro"
+test -f "$dest/usr/lib/vidro/vidro-gui.so"
+# The installed program finds its window and export module.
+printf 'installed\n' >"$dest/one.esc"
+"$dest/usr/bin/vidro" --export "$dest/one.png" "$dest/one.esc" --quiet
+test -s "$dest/one.png"
 test -f "$share/applications/vidro.desktop"
 test -f "$share/mime/packages/vidro-esc-animation.xml"
 for size in 32 64 128 256; do

@@ -1,0 +1,71 @@
+#include "cli/gui_module.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/gui_entry.h"
+
+namespace {
+
+// The folder of the running program, from the kernel rather than argv[0].
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    path[n] = '\0';
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? std::string(".")
+                            : std::string(path, static_cast<size_t>(slash - path));
+}
+
+// Looks beside the program (the build tree) and then where the install
+// rules put it; never in the current directory or a search path.
+void* Symbol(const char* name) {
+    const std::string folder = ProgramFolder();
+    const std::string candidates[] = {folder + "/" + kGuiModuleName,
+                                      folder + "/../lib/vidro/" + kGuiModuleName};
+    std::string errors;
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            errors = ::dlerror();
+            break;
+        }
+        if (void* symbol = ::dlsym(module, name)) return symbol;
+        errors = ::dlerror();
+        break;
+    }
+    if (errors.empty())
+        errors = "no " + std::string(kGuiModuleName) + " beside the program or in " + folder +
+                 "/../lib/vidro";
+    std::fprintf(stderr, "vidro: cannot load the window and export module: %s\n", errors.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+bool WantsExport(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--export") == 0 || std::strncmp(argv[i], "--export=", 9) == 0)
+            return true;
+    }
+    return false;
+}
+
+int RunWindow(int argc, char** argv, const std::string& commandLine, double tickMs, double speed,
+              long baud) {
+    auto* entry = reinterpret_cast<VidroWindowEntry>(Symbol(kWindowEntryName));
+    return entry != nullptr ? entry(argc, argv, commandLine.c_str(), tickMs, speed, baud) : 1;
+}
+
+int RunExport(int argc, char** argv) {
+    auto* entry = reinterpret_cast<VidroExportEntry>(Symbol(kExportEntryName));
+    return entry != nullptr ? entry(argc, argv) : 1;
+}
