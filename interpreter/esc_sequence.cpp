@@ -210,14 +210,14 @@ int16_t NumberField(const uint8_t* field) {
 }
 
 // Where a layout's fields stand, worked out once from its pattern.
-struct FieldSpec {
+struct FieldPlace {
     char kind;  // d, p or x
     uint8_t position;
     uint8_t width;
 };
 struct FieldLayout {
     uint8_t count;
-    FieldSpec specs[3];
+    FieldPlace places[3];
 };
 
 constexpr FieldLayout LayoutOf(const char* pattern) {
@@ -231,8 +231,8 @@ constexpr FieldLayout LayoutOf(const char* pattern) {
         int width = 1;
         while (pattern[i + width] == p)
             ++width;
-        layout.specs[layout.count++] =
-            FieldSpec{p, static_cast<uint8_t>(i), static_cast<uint8_t>(width)};
+        layout.places[layout.count++] =
+            FieldPlace{p, static_cast<uint8_t>(i), static_cast<uint8_t>(width)};
         i += width;
     }
     return layout;
@@ -255,17 +255,17 @@ struct Field {
 int ReadFields(int form, const uint8_t* bytes, Field* fields) {
     const FieldLayout& layout = kFieldLayouts[form];
     for (int f = 0; f < layout.count; ++f) {
-        const FieldSpec& spec = layout.specs[f];
-        const uint8_t* at = bytes + spec.position;
+        const FieldPlace& place = layout.places[f];
+        const uint8_t* at = bytes + place.position;
         int16_t value;
-        if (spec.kind == 'p') {
+        if (place.kind == 'p') {
             value = NumberField(at);
-        } else if (spec.width == 1) {
+        } else if (place.width == 1) {
             value = DigitValue(at[0]);
         } else {
             value = static_cast<int16_t>(10 * DigitValue(at[0]) + DigitValue(at[1]));
         }
-        fields[f] = Field{value, spec.width};
+        fields[f] = Field{value, place.width};
     }
     return layout.count;
 }

@@ -4,6 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
+std::string QuoteBytes(const char* bytes, int count) {
+    std::string out = "\"";
+    for (int i = 0; i < count; ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b >= 0x20 && b <= 0x7E) {
+            out += static_cast<char>(b);
+        } else {
+            char buffer[5];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", b);
+            out += buffer;
+        }
+    }
+    return out + "\"";
+}
+
 namespace {
 
 RecordingState g_state;
@@ -28,27 +46,9 @@ std::string Hex(COLORREF c) {
     return buffer;
 }
 
-std::string Quote(const char* bytes, int count) {
-    std::string out = "\"";
-    for (int i = 0; i < count; ++i) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-        } else if (b >= 0x20 && b <= 0x7E) {
-            out += static_cast<char>(b);
-        } else {
-            char buffer[5];
-            std::snprintf(buffer, sizeof buffer, "\\x%02X", b);
-            out += buffer;
-        }
-    }
-    return out + "\"";
-}
-
 std::string Quote(const char* text) {
-    return Quote(text != nullptr ? text : "",
-                 text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+    return QuoteBytes(text != nullptr ? text : "",
+                      text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
 }
 
 std::string Rect(const RECT* r) {
@@ -123,7 +123,8 @@ PlatformBackend MakeRecording() {
         return 0;
     };
     b.textOut = [](HDC, int x, int y, const char* bytes, int count) -> BOOL {
-        Log("TextOut " + std::to_string(x) + " " + std::to_string(y) + " " + Quote(bytes, count));
+        Log("TextOut " + std::to_string(x) + " " + std::to_string(y) + " " +
+            QuoteBytes(bytes, count));
         return TRUE;
     };
     b.scrollWindow = [](HWND, int dx, int dy, const RECT* rect, const RECT*) {

@@ -58,5 +58,7 @@ RecordingState& Recording();
 std::vector<std::string> RecordedCalls(const std::string& prefix = "");
 // The menu state of command id as last set: true enabled, false grayed.
 bool MenuItemEnabled(UINT id);
+// Bytes quoted as the log lines quote them.
+std::string QuoteBytes(const char* bytes, int count);
 // The window handle that the recording implementation hands out.
 HWND RecordingWindow();

@@ -32,22 +32,9 @@ inline std::string CellText(const Cell& cell) {
     return std::string(buffer) + "/" + RgbText(cell.fg) + "/" + RgbText(cell.bg);
 }
 
-// Bytes as a C-style quoted string: printable ASCII as itself, the rest \xNN.
+// Bytes as a C-style quoted string, as the recording layer quotes them.
 inline std::string Quoted(const std::string& bytes) {
-    std::string out = "\"";
-    for (unsigned char b : bytes) {
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-        } else if (b >= 0x20 && b <= 0x7E) {
-            out += static_cast<char>(b);
-        } else {
-            char buffer[5];
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", b);
-            out += buffer;
-        }
-    }
-    return out + "\"";
+    return QuoteBytes(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // The character bytes of a row with the trailing spaces dropped.
