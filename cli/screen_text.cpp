@@ -4,11 +4,17 @@
 
 namespace {
 
+// Two uppercase hex digits of the low 8 bits.
+void AppendByte(std::string& out, int value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[(value >> 4) & 0xF];
+    out += kDigits[value & 0xF];
+}
+
 void AppendHex(std::string& out, const Rgb& c) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X", c.red & 0xFF, c.green & 0xFF,
-                  c.blue & 0xFF);
-    out += buffer;
+    AppendByte(out, c.red);
+    AppendByte(out, c.green);
+    AppendByte(out, c.blue);
 }
 
 std::string Hex(const Rgb& c) {
@@ -33,10 +39,8 @@ std::string FormatCellDump(long line) {
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {
             const Cell& cell = g_screen.cells[r * kScreenCols + c];
-            char buffer[4];
-            std::snprintf(buffer, sizeof buffer, "%02X", cell.ch);
             if (c > 0) out += ' ';
-            out += buffer;
+            AppendByte(out, cell.ch);
             out += '/';
             AppendHex(out, cell.fg);
             out += '/';
