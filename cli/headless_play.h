@@ -21,9 +21,9 @@ int PlayHeadless(const std::string& path, After after) {
     if (stream == nullptr) return error;
     long line = 0;
     if (after(line)) {
-        char buffer[kLineBufferSize];
-        while (ReadTextLine(stream, buffer) >= 0) {
-            InterpretLine(nullptr, buffer);
+        const char* text;
+        for (int n; (n = NextTextLine(stream, &text)) >= 0;) {
+            InterpretLine(nullptr, text, static_cast<size_t>(n));
             if (!after(++line)) break;
         }
     }

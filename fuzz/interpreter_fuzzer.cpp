@@ -5,7 +5,10 @@
 // instead of through the reader, so that CRs and Ctrl-Z reach the
 // interpreter too; bit 1 repaints the screen after every few lines; bit 2
 // plays onto a window handle, so that the drawing calls are made (the
-// headless platform ignores them), instead of onto no window. Every
+// headless platform ignores them), instead of onto no window; bit 3 plays
+// the reader's pieces where they stand in its buffer, with their lengths, as
+// the command line does; bits 4-6, when not 0, make the reader take 1, 2, 4
+// ... 64 bytes a read, so that pieces straddle its reads. Otherwise every
 // line is handed over in a heap block of exactly its length, so that reading
 // past its NUL is caught by AddressSanitizer.
 #include <cstddef>
@@ -70,16 +73,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::vector<char> pieces;
         TextStream* stream = TextStreamFromMemory(data, size);
+        const int readShift = (mode >> 4) & 7;
+        if (readShift != 0) SetTextStreamReadSize(stream, size_t{1} << (readShift - 1));
+        const bool inPlace = (mode & 8) != 0;
         char buffer[kLineBufferSize];
         bool lastLacksLf = false;
-        int n;
-        while ((n = ReadTextLine(stream, buffer)) >= 0) {
-            if (lastLacksLf || n == 0 || n >= kLineBufferSize || buffer[n] != '\0')
-                __builtin_trap();
-            if (std::memchr(buffer, '\n', static_cast<size_t>(n - 1)) != nullptr) __builtin_trap();
-            lastLacksLf = buffer[n - 1] != '\n' && n < kLineBufferSize - 1;
-            pieces.insert(pieces.end(), buffer, buffer + n);
-            Play(buffer, static_cast<size_t>(n), repaint, lines);
+        for (;;) {
+            const char* piece = buffer;
+            const int n = inPlace ? NextTextLine(stream, &piece) : ReadTextLine(stream, buffer);
+            if (n < 0) break;
+            if (lastLacksLf || n == 0 || n >= kLineBufferSize || piece[n] != '\0') __builtin_trap();
+            if (std::memchr(piece, '\n', static_cast<size_t>(n - 1)) != nullptr) __builtin_trap();
+            lastLacksLf = piece[n - 1] != '\n' && n < kLineBufferSize - 1;
+            pieces.insert(pieces.end(), piece, piece + n);
+            if (inPlace) {
+                InterpretLine(g_window, piece, static_cast<size_t>(n));
+                if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
+            } else {
+                Play(piece, static_cast<size_t>(n), repaint, lines);
+            }
         }
         if (pieces != expected || TextStreamPosition(stream) > size) __builtin_trap();
         CloseTextStream(stream);

@@ -17,8 +17,10 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
 cmake --build "$build" --target interpreter_fuzzer generate_animation -j 2 >/dev/null
 
 # The fuzzer's first byte chooses the mode (bit 0: lines split by hand, bit 1:
-# repaints, bit 2: a window handle), so every seed goes in twice: through the reader, and split by
-# hand with repaints onto a window handle.
+# repaints, bit 2: a window handle, bit 3: the reader's pieces in place, bits
+# 4-6: small reads), so every seed goes in three times: through the reader,
+# through the reader in place with reads of 4 bytes, and split by hand with
+# repaints onto a window handle.
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus" "$build/artifacts"
@@ -26,6 +28,7 @@ add_seed() {
   local name
   name="$(basename "$1" | tr -c 'A-Za-z0-9._\n-' '_')"
   { printf '\000'; head -c 65536 "$1"; } >"$seeds/r-$name"
+  { printf '\070'; head -c 65536 "$1"; } >"$seeds/p-$name"
   { printf '\007'; head -c 65536 "$1"; } >"$seeds/s-$name"
 }
 for dir in "$(dirname "$root")/shared/corpus" "$root/tests/data"; do

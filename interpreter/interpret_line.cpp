@@ -1,7 +1,9 @@
 #include "interpreter/interpret_line.h"
 
 #include <array>
+#include <cstring>
 
+#include "interpreter/byte_scan.h"
 #include "interpreter/esc_sequence.h"
 #include "screen/lines.h"
 #include "screen/put_text.h"
@@ -27,23 +29,26 @@ bool IsStop(char byte) {
     return kStops[static_cast<uint8_t>(byte)];
 }
 
-// The first stop at or after q, four bytes a step. A byte is looked at only
-// when the one before it is no stop, so nothing behind the NUL is read.
-const char* FindStop(const char* q) {
-    for (;; q += 4) {
-        if (IsStop(q[0])) return q;
-        if (IsStop(q[1])) return q + 1;
-        if (IsStop(q[2])) return q + 2;
-        if (IsStop(q[3])) return q + 3;
+// The first stop at or after q; end is the line's NUL, which is a stop too.
+// The stops are all below 0x1C, so the search skips text a block at a time.
+const char* FindStop(const char* line, const char* q, const char* end) {
+    for (;; ++q) {
+        q = FindByteBelow<0x1C>(line, q, end + 1);
+        if (IsStop(*q)) return q;
     }
 }
 
 }  // namespace
 
 void InterpretLine(HWND window, const char* line) {
+    InterpretLine(window, line, std::strlen(line));
+}
+
+void InterpretLine(HWND window, const char* line, size_t length) {
+    const char* const end = line + length;
     const char* p = line;
     for (;;) {
-        const char* q = FindStop(p);
+        const char* q = FindStop(line, p, end);
         if (q > p) PutText(window, p, static_cast<int16_t>(q - p));
         TerminalState& t = g_terminal;
         switch (*q) {

@@ -8,81 +8,79 @@
 #include <cerrno>
 #include <cstring>
 
+#include "interpreter/byte_scan.h"
+
 namespace {
 constexpr size_t kChunk = 64 * 1024;
-constexpr uint8_t CR = 0x0D;
-constexpr uint8_t LF = 0x0A;
-constexpr uint8_t CTRL_Z = 0x1A;
+// A chunk, the unfinished piece moved in front of it, and the NUL.
+constexpr size_t kBufferSize = kChunk + kLineBufferSize;
+constexpr char CR = 0x0D;
+constexpr char LF = 0x0A;
+constexpr char CTRL_Z = 0x1A;
 }  // namespace
 
+// The pieces are made in place in the buffer: bytes are moved down over the
+// CRs removed, and the NUL goes behind the piece. Where that NUL covers a
+// byte not yet read, the byte is held and put back on the next call.
 struct TextStream {
-    int fd = -1;                      // -1 for a stream over memory
-    const uint8_t* memory = nullptr;  // the memory, or the chunk buffer
+    int fd = -1;  // -1 for a stream over memory
+    const uint8_t* memory = nullptr;
     size_t memorySize = 0;
-    uint8_t* chunk = nullptr;
-    size_t pos = 0;  // next byte in the chunk
-    size_t len = 0;  // bytes in the chunk
+    size_t memoryOffset = 0;  // next byte of the memory to hand out
+    size_t readSize = kChunk;
+    char* buffer = nullptr;
+    size_t pos = 0;  // next byte to read in the buffer
+    size_t len = 0;  // bytes in the buffer
+    char* heldAt = nullptr;
+    char held = 0;
     uint64_t consumed = 0;
     bool ended = false;  // end of file, a Ctrl-Z or a read error met
 };
 
 namespace {
 
-// Refills the chunk; false at the end of the file or on an error.
-bool Fill(TextStream* s) {
-    if (s->ended) return false;
+// Up to room bytes into at; 0 at the end of the file or on an error.
+size_t ReadSome(TextStream* s, char* at, size_t room) {
+    room = std::min(room, s->readSize);
     if (s->fd < 0) {
-        if (s->memory == nullptr || s->pos >= s->len) {
-            s->ended = true;
-            return false;
-        }
-        return true;
+        const size_t n = std::min(room, s->memorySize - s->memoryOffset);
+        if (n > 0) std::memcpy(at, s->memory + s->memoryOffset, n);
+        s->memoryOffset += n;
+        return n;
     }
     for (;;) {
-        const ssize_t n = ::read(s->fd, s->chunk, kChunk);
-        if (n > 0) {
-            s->pos = 0;
-            s->len = static_cast<size_t>(n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ::read(s->fd, at, room);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+// Called once the buffer is read to its end: moves the piece begun at
+// *begin (its bytes up to *write) to the front and reads more behind it.
+bool Refill(TextStream* s, size_t* begin, size_t* write) {
+    if (s->ended) return false;
+    const size_t kept = *write - *begin;
+    if (*begin != 0) std::memmove(s->buffer, s->buffer + *begin, kept);
+    *begin = 0;
+    *write = kept;
+    s->pos = s->len = kept;
+    const size_t n = ReadSome(s, s->buffer + kept, kChunk);
+    if (n == 0) {
         s->ended = true;
         return false;
     }
+    s->len = kept + n;
+    return true;
 }
 
-bool NeedsDecision(uint8_t b) {
-    return b == CR || b == LF || b == CTRL_Z;
-}
-
-// Copies data[i..stop) to out up to the first CR, LF or Ctrl-Z and returns
-// where it stopped. All three are below 0x1B, so eight bytes at a time are
-// copied while none of them is below 0x1B; a word that has one is looked at
-// byte by byte.
-size_t CopyPlain(const uint8_t* data, size_t i, size_t stop, char* out) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-    const uint8_t* from = data + i;
-    const uint8_t* const end = data + stop;
-    while (end - from >= 8) {
-        uint64_t word;
-        std::memcpy(&word, from, 8);
-        if (((word - kOnes * 0x1B) & ~word & kHighBits) == 0) {
-            std::memcpy(out, &word, 8);
-            from += 8;
-            out += 8;
-            continue;
-        }
-        for (const uint8_t* const wordEnd = from + 8; from < wordEnd; ++from, ++out) {
-            if (NeedsDecision(*from)) return static_cast<size_t>(from - data);
-            *out = static_cast<char>(*from);
-        }
+// The first CR, LF or Ctrl-Z in [from, end), or end. All three are below
+// ESC, which text rarely holds.
+const char* FindDecision(const char* floor, const char* from, const char* end) {
+    for (;;) {
+        from = FindByteBelow<0x1B>(floor, from, end);
+        if (from == end || *from == CR || *from == LF || *from == CTRL_Z) return from;
+        ++from;
     }
-    for (; from < end; ++from, ++out) {
-        if (NeedsDecision(*from)) break;
-        *out = static_cast<char>(*from);
-    }
-    return static_cast<size_t>(from - data);
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ size_t CopyPlain(const uint8_t* data, size_t i, size_t stop, char* out) {
 TextStream* TextStreamFromDescriptor(int fd) {
     auto* s = new TextStream;
     s->fd = fd;
-    s->chunk = new uint8_t[kChunk];
+    s->buffer = new char[kBufferSize];
     return s;
 }
 
@@ -110,61 +108,84 @@ TextStream* OpenTextStream(const char* path) {
 TextStream* TextStreamFromMemory(const uint8_t* data, size_t size) {
     auto* s = new TextStream;
     s->memory = data;
-    s->memorySize = size;
-    s->len = size;
+    s->memorySize = data != nullptr ? size : 0;
+    s->buffer = new char[kBufferSize];
     return s;
 }
 
 void CloseTextStream(TextStream* s) {
     if (s == nullptr) return;
     if (s->fd >= 0) ::close(s->fd);
-    delete[] s->chunk;
+    delete[] s->buffer;
     delete s;
 }
 
-int ReadTextLine(TextStream* s, char* buffer) {
-    int n = 0;
-    bool any = false;  // a CR read counts for nothing, as the text mode drops it
-    while (n < kLineBufferSize - 1) {
-        if (s->pos >= s->len && !Fill(s)) break;
-        const uint8_t* data = s->fd < 0 ? s->memory : s->chunk;
-        // Copy up to the next byte that needs a decision.
-        const size_t end = s->len;
-        const size_t room = static_cast<size_t>(kLineBufferSize - 1 - n);
-        const size_t i = CopyPlain(data, s->pos, s->pos + std::min(end - s->pos, room), buffer + n);
-        n += static_cast<int>(i - s->pos);
-        s->consumed += i - s->pos;
-        s->pos = i;
-        if (n > 0) any = true;
-        if (i == end || n == kLineBufferSize - 1) continue;
-        const uint8_t b = data[i];
-        if (b == CTRL_Z) {
+void SetTextStreamReadSize(TextStream* s, size_t bytes) {
+    s->readSize = std::clamp<size_t>(bytes, 1, kChunk);
+}
+
+int NextTextLine(TextStream* s, const char** line) {
+    if (s->heldAt != nullptr) {
+        *s->heldAt = s->held;
+        s->heldAt = nullptr;
+    }
+    char* const buffer = s->buffer;
+    size_t begin = s->pos;
+    size_t write = begin;  // behind read once a CR has been removed
+    bool any = false;      // a CR read counts for nothing, as the text mode drops it
+    for (;;) {
+        const size_t n = write - begin;
+        if (n >= kLineBufferSize - 1) break;
+        if (s->pos >= s->len) {
+            if (!Refill(s, &begin, &write)) break;
+            continue;
+        }
+        const size_t read = s->pos;
+        const char* const end = buffer + std::min(s->len, read + (kLineBufferSize - 1 - n));
+        const char* const stop = FindDecision(buffer, buffer + read, end);
+        const size_t run = static_cast<size_t>(stop - (buffer + read));
+        if (run > 0 && write != read) std::memmove(buffer + write, buffer + read, run);
+        write += run;
+        s->pos += run;
+        s->consumed += run;
+        if (run > 0) any = true;
+        if (stop == end) continue;
+        if (*stop == CTRL_Z) {
             s->ended = true;
             s->pos = s->len;
             break;
         }
-        s->pos = i + 1;
+        ++s->pos;
         ++s->consumed;
-        if (b == CR) continue;
-        buffer[n++] = static_cast<char>(LF);
+        if (*stop == CR) continue;
+        buffer[write++] = LF;
         any = true;
         break;
     }
-    buffer[n] = '\0';
-    return any ? n : -1;
+    if (write == s->pos && s->pos < s->len) {
+        s->held = buffer[write];
+        s->heldAt = buffer + write;
+    }
+    buffer[write] = '\0';
+    *line = buffer + begin;
+    return any ? static_cast<int>(write - begin) : -1;
+}
+
+int ReadTextLine(TextStream* s, char* buffer) {
+    const char* line;
+    const int n = NextTextLine(s, &line);
+    std::memcpy(buffer, line, static_cast<size_t>(std::max(n, 0)) + 1);
+    return n;
 }
 
 void RewindTextStream(TextStream* s) {
     s->ended = false;
     s->consumed = 0;
-    if (s->fd < 0) {
-        s->pos = 0;
-        s->len = s->memorySize;
-        return;
-    }
-    ::lseek(s->fd, 0, SEEK_SET);
+    s->heldAt = nullptr;
     s->pos = 0;
     s->len = 0;
+    s->memoryOffset = 0;
+    if (s->fd >= 0) ::lseek(s->fd, 0, SEEK_SET);
 }
 
 uint64_t TextStreamPosition(const TextStream* s) {

@@ -23,6 +23,12 @@ void CloseTextStream(TextStream* stream);
 // Returns the number of bytes read (a NUL read from the file counts), or -1
 // at the end of the file or on a read error.
 int ReadTextLine(TextStream* stream, char* buffer);
+// The same piece without a copy: *line points into the stream's own buffer,
+// NUL-terminated, and stays valid until the next call on the stream.
+int NextTextLine(TextStream* stream, const char** line);
+// Reads the file (or the memory) at most bytes at a time, 1 up to the usual
+// 64 KB; tests use it to make pieces cross the reads.
+void SetTextStreamReadSize(TextStream* stream, size_t bytes);
 // Back to the first byte, end-of-file state cleared (also after a Ctrl-Z).
 void RewindTextStream(TextStream* stream);
 // The number of bytes consumed from the underlying file so far, CRs included.

@@ -16,14 +16,19 @@
 
 namespace {
 
-// The pieces that ReadTextLine yields until the end, each as its bytes.
-std::vector<std::string> Pieces(TextStream* s) {
+// The pieces that ReadTextLine yields until the end, each as its bytes;
+// with inPlace, the pieces that NextTextLine hands out in the stream's own
+// buffer instead.
+std::vector<std::string> Pieces(TextStream* s, bool inPlace = false) {
     std::vector<std::string> out;
     char buffer[kLineBufferSize];
-    for (int n; (n = ReadTextLine(s, buffer)) >= 0;) {
+    for (;;) {
+        const char* piece = buffer;
+        const int n = inPlace ? NextTextLine(s, &piece) : ReadTextLine(s, buffer);
+        if (n < 0) break;
         EXPECT_LE(n, kLineBufferSize - 1);
-        EXPECT_EQ(buffer[n], '\0');
-        out.emplace_back(buffer, static_cast<size_t>(n));
+        EXPECT_EQ(piece[n], '\0');
+        out.emplace_back(piece, static_cast<size_t>(n));
         if (out.size() > 10000) break;
     }
     return out;
@@ -109,6 +114,29 @@ TEST(TextStream, PiecesFromMemoryAndFromAFile) {
         EXPECT_EQ(Pieces(stream), c.pieces);
         EXPECT_EQ(ReadTextLine(stream, buffer), -1);
         CloseTextStream(stream);
+    }
+}
+
+// The pieces are made in place, bytes moved over the CRs and a NUL put
+// behind, also when a piece, a CR-LF or a Ctrl-Z straddles two reads.
+TEST(TextStream, SamePiecesInPlaceAndWhateverTheReadsBring) {
+    for (const auto& c : kCases) {
+        for (size_t readSize : {1, 2, 3, 7, 1024, 65536}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
+            const auto* data = reinterpret_cast<const uint8_t*>(c.file.data());
+            for (bool inPlace : {false, true}) {
+                TextStream* memory = TextStreamFromMemory(data, c.file.size());
+                SetTextStreamReadSize(memory, readSize);
+                EXPECT_EQ(Pieces(memory, inPlace), c.pieces);
+                CloseTextStream(memory);
+            }
+            TempFile file(c.file);
+            TextStream* stream = OpenTextStream(file.path());
+            ASSERT_NE(stream, nullptr);
+            SetTextStreamReadSize(stream, readSize);
+            EXPECT_EQ(Pieces(stream, true), c.pieces);
+            CloseTextStream(stream);
+        }
     }
 }
 
