@@ -1,6 +1,13 @@
 #include "screen/put_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "screen/colour.h"
 #include "screen/font_state.h"
@@ -21,6 +28,104 @@ void DrawRun(HWND window, int x, int y, const char* bytes, int count, bool repai
     ReleaseDC(window, context);
 }
 
+// Storing the cells of the runs is most of what playing a file costs, and
+// the number of stores decides it: one store a member would be seven.
+//
+// On a little-endian machine a cell is two overlapping 8-byte words: the
+// character with the foreground (bytes 0-7), then the foreground's blue with
+// the background (bytes 6-13).
+constexpr bool kWordStores = std::endian::native == std::endian::little;
+static_assert(!kWordStores ||
+              (sizeof(Cell) == 14 && offsetof(Cell, fg) == 2 && offsetof(Cell, bg) == 8));
+
+struct CellWords {
+    uint64_t head;  // the padding byte 0 and no character yet
+    uint64_t tail;
+};
+
+uint64_t Half(int16_t value, int shift) {
+    return uint64_t{static_cast<uint16_t>(value)} << shift;
+}
+
+CellWords WordsOf(const Rgb& fg, const Rgb& bg) {
+    return CellWords{Half(fg.red, 16) | Half(fg.green, 32) | Half(fg.blue, 48),
+                     Half(fg.blue, 0) | Half(bg.red, 16) | Half(bg.green, 32) | Half(bg.blue, 48)};
+}
+
+void StoreByWords(Cell* cell, const uint8_t* text, long count, const Rgb& fg, const Rgb& bg) {
+    const CellWords words = WordsOf(fg, bg);
+    for (; count > 0; --count, ++cell, ++text) {
+        const uint64_t head = words.head | *text;
+        auto* bytes = reinterpret_cast<unsigned char*>(cell);
+        std::memcpy(bytes, &head, 8);
+        std::memcpy(bytes + 6, &words.tail, 8);
+    }
+}
+
+#if defined(__SSE2__)
+// With SSE2 (every x86-64 has it) eight cells, 112 bytes, are seven 16-byte
+// stores. A cell is seven 16-bit halves (the character with the padding
+// byte, three of foreground, three of background), so eight cells are that
+// pattern repeated, and each of the seven vectors is the one before it moved
+// along by a half.
+struct EightCells {
+    __m128i v[7];
+};
+
+// Built in registers from the two words: a vector put together through
+// memory would wait on the stores of its halves.
+EightCells EightCellsOf(const CellWords& words) {
+    // Halves 0-3 are the head (the character half is 0), 4-6 the background.
+    const __m128i v0 =
+        _mm_set_epi64x(static_cast<int64_t>(words.tail >> 16), static_cast<int64_t>(words.head));
+    // Vector i starts at half i of the pattern: v0 moved down by i halves,
+    // with its halves 1..i moved up behind. Half 0 is 0 in both, so the two
+    // parts can be put together with an or.
+    EightCells e;
+    e.v[0] = v0;
+    e.v[1] = _mm_or_si128(_mm_srli_si128(v0, 2), _mm_slli_si128(v0, 12));
+    e.v[2] = _mm_or_si128(_mm_srli_si128(v0, 4), _mm_slli_si128(v0, 10));
+    e.v[3] = _mm_or_si128(_mm_srli_si128(v0, 6), _mm_slli_si128(v0, 8));
+    e.v[4] = _mm_or_si128(_mm_srli_si128(v0, 8), _mm_slli_si128(v0, 6));
+    e.v[5] = _mm_or_si128(_mm_srli_si128(v0, 10), _mm_slli_si128(v0, 4));
+    e.v[6] = _mm_or_si128(_mm_srli_si128(v0, 12), _mm_slli_si128(v0, 2));
+    return e;
+}
+
+// Cell j begins at half 7j: in vector 7j / 8, at half 7j % 8.
+void StoreEight(Cell* at, const uint8_t* text, const EightCells& e) {
+    auto* out = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(out + 0, _mm_insert_epi16(_mm_insert_epi16(e.v[0], text[0], 0), text[1], 7));
+    _mm_storeu_si128(out + 1, _mm_insert_epi16(e.v[1], text[2], 6));
+    _mm_storeu_si128(out + 2, _mm_insert_epi16(e.v[2], text[3], 5));
+    _mm_storeu_si128(out + 3, _mm_insert_epi16(e.v[3], text[4], 4));
+    _mm_storeu_si128(out + 4, _mm_insert_epi16(e.v[4], text[5], 3));
+    _mm_storeu_si128(out + 5, _mm_insert_epi16(e.v[5], text[6], 2));
+    _mm_storeu_si128(out + 6, _mm_insert_epi16(e.v[6], text[7], 1));
+}
+#endif
+
+void StoreCells(Cell* cell, const uint8_t* text, long count, const Rgb& fg, const Rgb& bg) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        // The last eight are stored from the end, over cells already stored
+        // with the same bytes, so that no loop runs over the odd cells.
+        const EightCells e = EightCellsOf(WordsOf(fg, bg));
+        Cell* const lastEight = cell + count - 8;
+        for (; cell < lastEight; cell += 8, text += 8)
+            StoreEight(cell, text, e);
+        StoreEight(lastEight, text - (cell - lastEight), e);
+        return;
+    }
+#endif
+    if constexpr (kWordStores) {
+        StoreByWords(cell, text, count, fg, bg);
+    } else {
+        for (; count > 0; --count, ++cell, ++text)
+            *cell = Cell{*text, fg, bg};
+    }
+}
+
 }  // namespace
 
 void PutText(HWND window, const char* bytes, int16_t count) {
@@ -39,21 +144,12 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     // the next row of the buffer; places outside the screen are dropped.
     const long first = std::max(p, 0L);
     const long last = std::min(p + count, static_cast<long>(kScreenCells));
-    const Rgb fg = g_terminal.fg;
-    const Rgb bg = g_terminal.bg;
-    long left = std::max(last - first, 0L);
+    const long left = std::max(last - first, 0L);
     // A run wholly outside the screen forms no pointer into the cells.
-    Cell* cell = left > 0 ? g_screen.cells + first : g_screen.cells;
-    const auto* text = reinterpret_cast<const uint8_t*>(bytes) + (left > 0 ? first - p : 0);
-    // Four cells a step: this loop stores most of what a file draws.
-    for (; left >= 4; left -= 4, cell += 4, text += 4) {
-        cell[0] = Cell{text[0], fg, bg};
-        cell[1] = Cell{text[1], fg, bg};
-        cell[2] = Cell{text[2], fg, bg};
-        cell[3] = Cell{text[3], fg, bg};
+    if (left > 0) {
+        StoreCells(g_screen.cells + first, reinterpret_cast<const uint8_t*>(bytes) + (first - p),
+                   left, g_terminal.fg, g_terminal.bg);
     }
-    for (; left > 0; --left, ++cell, ++text)
-        *cell = Cell{*text, fg, bg};
 
     // The blank that repairs an orphaned second half is stored white on
     // black, so a repaint shows it black, but drawn in the current colours.
