@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "interpreter/attributes.h"
 #include "screen/lines.h"
@@ -141,7 +142,7 @@ constexpr std::array<FormMask, kLongestForm + 1> kWithin = MakeWithin();
 
 using AcceptTable = std::array<std::array<FormMask, 256>, kLongestForm>;
 
-constexpr AcceptTable MakeAccepts() {
+constexpr AcceptTable MakeByteAccepts() {
     AcceptTable accepts{};
     for (int k = 0; k < kLongestForm; ++k) {
         FormMask untested = 0;
@@ -166,7 +167,45 @@ constexpr AcceptTable MakeAccepts() {
     }
     return accepts;
 }
-constexpr AcceptTable kAccepts = MakeAccepts();
+
+// Most byte values do the same at every position, so the masks are kept by
+// class of byte: bytes with the same masks everywhere share a class. That
+// keeps the table small enough to stay in the first-level cache, which the
+// 18 KB of a mask per byte value did not: a sequence is followed by any
+// text, and the positions after a short form still look that text up.
+inline constexpr int kMaxByteClasses = 64;
+
+struct ClassedAccepts {
+    std::array<uint8_t, 256> classOf{};
+    std::array<std::array<FormMask, kMaxByteClasses>, kLongestForm> accepts{};
+    int classes = 0;
+};
+
+constexpr ClassedAccepts MakeAccepts() {
+    const AcceptTable byByte = MakeByteAccepts();
+    ClassedAccepts table;
+    int representative[kMaxByteClasses] = {};
+    for (int b = 0; b < 256; ++b) {
+        int c = 0;
+        for (; c < table.classes; ++c) {
+            bool same = true;
+            for (int k = 0; k < kLongestForm; ++k)
+                same = same && byByte[k][b] == byByte[k][representative[c]];
+            if (same) break;
+        }
+        if (c == table.classes) {
+            if (c == kMaxByteClasses) return ClassedAccepts{};  // fails the check below
+            representative[c] = b;
+            for (int k = 0; k < kLongestForm; ++k)
+                table.accepts[k][c] = byByte[k][b];
+            ++table.classes;
+        }
+        table.classOf[b] = static_cast<uint8_t>(c);
+    }
+    return table;
+}
+constexpr ClassedAccepts kAccepts = MakeAccepts();
+static_assert(kAccepts.classes > 0 && kAccepts.classes <= kMaxByteClasses);
 
 // The first form that fits, or -1. bytes[0] is the [.
 int FirstFit(const uint8_t* bytes) {
@@ -177,7 +216,7 @@ int FirstFit(const uint8_t* bytes) {
     // loop takes the same branches for almost every sequence.
     for (int k = 1; k < kLongestForm; ++k) {
         const uint8_t b = bytes[k];
-        candidates &= kAccepts[k][b];
+        candidates &= kAccepts.accepts[k][kAccepts.classOf[b]];
         if (b == 0) break;
     }
     return candidates == 0 ? -1 : __builtin_ctzll(candidates);
@@ -252,7 +291,7 @@ struct Field {
 };
 
 // The fields of a form in the order written.
-int ReadFields(int form, const uint8_t* bytes, Field* fields) {
+[[gnu::always_inline]] inline int ReadFields(int form, const uint8_t* bytes, Field* fields) {
     const FieldLayout& layout = kFieldLayouts[form];
     for (int f = 0; f < layout.count; ++f) {
         const FieldPlace& place = layout.places[f];
@@ -330,7 +369,7 @@ void Erase(HWND window, Action action) {
     g_terminal.cursorRow = row;
 }
 
-void Execute(HWND window, int form, const uint8_t* bytes) {
+[[gnu::always_inline]] inline void Execute(HWND window, int form, const uint8_t* bytes) {
     TerminalState& t = g_terminal;
     Field fields[3];
     const Action action = kForms[form].action;
@@ -413,6 +452,23 @@ void Execute(HWND window, int form, const uint8_t* bytes) {
     }
 }
 
+// Each form has its own copy of Execute, with its action and the places of
+// its fields known when it is compiled: a sequence costs one call through
+// this table, and no branches on the layout of its form.
+using Executor = void (*)(HWND, const uint8_t*);
+
+template <int Form>
+void ExecuteForm(HWND window, const uint8_t* bytes) {
+    Execute(window, Form, bytes);
+}
+
+template <int... Forms>
+constexpr std::array<Executor, kFormCount> MakeExecutors(std::integer_sequence<int, Forms...>) {
+    return {&ExecuteForm<Forms>...};
+}
+constexpr std::array<Executor, kFormCount> kExecutors =
+    MakeExecutors(std::make_integer_sequence<int, kFormCount>{});
+
 }  // namespace
 
 int16_t ParseEscSequence(HWND window, const char* text) {
@@ -423,6 +479,6 @@ int16_t ParseEscSequence(HWND window, const char* text) {
     if (bytes[0] != '[') return 0;
     const int form = FirstFit(bytes);
     if (form < 0) return 0;
-    Execute(window, form, bytes);
+    kExecutors[form](window, bytes);
     return kLengths[form];
 }
