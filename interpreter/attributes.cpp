@@ -1,5 +1,7 @@
 #include "interpreter/attributes.h"
 
+#include <array>
+
 #include "screen/screen_model.h"
 
 namespace {
@@ -19,7 +21,7 @@ constexpr PaletteEntry kPalette[8] = {
     {true, true, true},     // white
 };
 
-Rgb PaletteColour(int index, int16_t mode, int16_t blackInMode1) {
+constexpr Rgb PaletteColour(int index, int16_t mode, int16_t blackInMode1) {
     if (index == 0) {
         return mode == 1 ? Rgb{blackInMode1, blackInMode1, blackInMode1} : kBlack;
     }
@@ -61,17 +63,49 @@ void ApplyAttribute(int16_t code) {
     }
 }
 
+// What codes 30-47 do, looked up rather than worked out: colour codes come
+// in any order, and the processor would mostly guess wrong at comparisons
+// that sort them. Indexed by whether the foreground and the background mode
+// are 1, then by code - 30; codes 38 and 39 do nothing.
+struct ColourEffect {
+    bool changes;
+    Rgb fg;
+    Rgb bg;
+};
+
+using ColourEffects = std::array<std::array<std::array<ColourEffect, 18>, 2>, 2>;
+
+constexpr ColourEffects MakeColourEffects() {
+    ColourEffects effects{};
+    for (int fgMode1 = 0; fgMode1 < 2; ++fgMode1) {
+        for (int bgMode1 = 0; bgMode1 < 2; ++bgMode1) {
+            // Any mode other than 1 gives the same colours as 7.
+            const int16_t fgMode = fgMode1 != 0 ? 1 : 7;
+            const int16_t bgMode = bgMode1 != 0 ? 1 : 7;
+            for (int i = 0; i < 18; ++i) {
+                const int code = 30 + i;
+                ColourEffect& e = effects[fgMode1][bgMode1][i];
+                if (code <= 37) {
+                    e = ColourEffect{true, PaletteColour(code - 30, fgMode, 127), kBlack};
+                } else if (code >= 40) {
+                    e = ColourEffect{true, kBlack, PaletteColour(code - 40, bgMode, 191)};
+                }
+            }
+        }
+    }
+    return effects;
+}
+constexpr ColourEffects kColourEffects = MakeColourEffects();
+
 void ApplyColour(int16_t code) {
+    TerminalState& t = g_terminal;
     // In reverse mode a foreground code acts as the background code of the
     // same colour, and any smaller code is raised with it.
-    if (g_terminal.fgMode == 7 && code < 40) code = static_cast<int16_t>(code + 10);
-    if (code >= 30 && code <= 37) {
-        const Rgb c = PaletteColour(code - 30, g_terminal.fgMode, 127);
-        SetForeground(c.red, c.green, c.blue);
-        SetBackground(0, 0, 0);
-    } else if (code >= 40 && code <= 47) {
-        const Rgb c = PaletteColour(code - 40, g_terminal.bgMode, 191);
-        SetBackground(c.red, c.green, c.blue);
-        SetForeground(0, 0, 0);
-    }
+    const int raised = code + ((t.fgMode == 7) & (code < 40) ? 10 : 0);
+    const unsigned index = static_cast<unsigned>(raised - 30);
+    if (index >= 18) return;
+    const ColourEffect& e = kColourEffects[t.fgMode == 1][t.bgMode == 1][index];
+    if (!e.changes) return;
+    SetForeground(e.fg.red, e.fg.green, e.fg.blue);
+    SetBackground(e.bg.red, e.bg.green, e.bg.blue);
 }
