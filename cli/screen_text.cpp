@@ -4,31 +4,33 @@
 
 namespace {
 
-// Two uppercase hex digits of the low 8 bits.
-void AppendByte(std::string& out, int value) {
+// Two uppercase hex digits of the low 8 bits at out; returns what follows.
+char* PutByte(char* out, int value) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    out += kDigits[(value >> 4) & 0xF];
-    out += kDigits[value & 0xF];
+    out[0] = kDigits[(value >> 4) & 0xF];
+    out[1] = kDigits[value & 0xF];
+    return out + 2;
 }
 
-void AppendHex(std::string& out, const Rgb& c) {
-    AppendByte(out, c.red);
-    AppendByte(out, c.green);
-    AppendByte(out, c.blue);
+char* PutHex(char* out, const Rgb& c) {
+    return PutByte(PutByte(PutByte(out, c.red), c.green), c.blue);
 }
 
 std::string Hex(const Rgb& c) {
-    std::string s;
-    AppendHex(s, c);
-    return s;
+    char buffer[6];
+    PutHex(buffer, c);
+    return std::string(buffer, sizeof buffer);
 }
+
+// A cell as "HH/RRGGBB/RRGGBB", 16 characters.
+constexpr size_t kCellText = 16;
 
 }  // namespace
 
 std::string FormatCellDump(long line) {
     const TerminalState& t = g_terminal;
     std::string out;
-    out.reserve(2000 * 17 + 256);
+    out.reserve(kScreenCells * (kCellText + 1) + 256);
     out += "vidro-cells 1\n";
     out += "line " + std::to_string(line) + "\n";
     out += "cursor " + std::to_string(t.cursorRow) + " " + std::to_string(t.cursorCol) + "\n";
@@ -36,17 +38,19 @@ std::string FormatCellDump(long line) {
     out += "modes " + std::to_string(t.fgMode) + " " + std::to_string(t.bgMode) + "\n";
     out += "saved " + std::to_string(t.savedRow) + " " + std::to_string(t.savedCol) + " " +
            std::to_string(t.savedFgMode) + " " + std::to_string(t.savedBgMode) + "\n";
-    for (int r = 0; r < kScreenRows; ++r) {
-        for (int c = 0; c < kScreenCols; ++c) {
-            const Cell& cell = g_screen.cells[r * kScreenCols + c];
-            if (c > 0) out += ' ';
-            AppendByte(out, cell.ch);
-            out += '/';
-            AppendHex(out, cell.fg);
-            out += '/';
-            AppendHex(out, cell.bg);
-        }
-        out += '\n';
+    // Each row is 80 cells, each followed by a space but the last by the
+    // line's end.
+    const size_t head = out.size();
+    out.resize(head + kScreenCells * (kCellText + 1));
+    char* at = out.data() + head;
+    for (int place = 0; place < kScreenCells; ++place) {
+        const Cell& cell = g_screen.cells[place];
+        at = PutByte(at, cell.ch);
+        *at++ = '/';
+        at = PutHex(at, cell.fg);
+        *at++ = '/';
+        at = PutHex(at, cell.bg);
+        *at++ = place % kScreenCols == kScreenCols - 1 ? '\n' : ' ';
     }
     return out;
 }
