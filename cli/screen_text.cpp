@@ -61,7 +61,8 @@ uint64_t ScreenHash() {
         h ^= static_cast<uint8_t>(v);
         h *= 0x100000001b3ULL;
     };
-    for (const Cell& cell : g_screen.cells) {
+    for (int place = 0; place < kScreenCells; ++place) {
+        const Cell& cell = g_screen.cells[place];
         mix(cell.ch);
         mix(cell.fg.red);
         mix(cell.fg.green);

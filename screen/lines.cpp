@@ -44,8 +44,13 @@ void DeleteLines(HWND window, int16_t n) {
     SetRect(&rect, 0, (r0 + 1) * h, g_terminal.cols * w, g_terminal.rows * h + h);
     for (int16_t i = 0; i < n; ++i) {
         ScrollWindow(window, 0, -h, &rect, nullptr);
-        for (int r = std::max<int>(r0, 0); r <= g_terminal.rows - 2; ++r)
-            CopyRow(r + 1, r);
+        if (r0 <= 0 && g_terminal.rows == kScreenRows && g_terminal.cols == kScreenCols) {
+            // The whole screen moves up: the scroll of every LF on the last row.
+            ScrollScreenCellsUp();
+        } else {
+            for (int r = std::max<int>(r0, 0); r <= g_terminal.rows - 2; ++r)
+                CopyRow(r + 1, r);
+        }
         DrawBlankRow(window, static_cast<int16_t>(g_terminal.rows - 1));
     }
     // The uncovered strips are drawn already; a pending repaint is dropped too.

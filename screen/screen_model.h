@@ -34,9 +34,12 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Cell BlankCell{0x20, kWhite, kBlack};
 
 // Cells are addressed by place, row * 80 + column, so a column past 79
-// reaches into the next row. Only places 0..1999 exist.
+// reaches into the next row. Only places 0..1999 exist. The 2000 cells lie
+// end to end from cells, inside a store of more rows: scrolling the whole
+// screen up moves where they start instead of moving 24 rows
+// (ScrollScreenCellsUp).
 struct ScreenBuffer {
-    Cell cells[kScreenCells];
+    Cell* cells;
 };
 
 struct TerminalState {
@@ -82,5 +85,7 @@ constexpr long PlaceOf(int16_t row, int16_t col) {
 }
 
 void ResetScreen();
+// Rows 1..24 become rows 0..23; row 24 stays as it was.
+void ScrollScreenCellsUp();
 void SetForeground(int16_t red, int16_t green, int16_t blue);
 void SetBackground(int16_t red, int16_t green, int16_t blue);

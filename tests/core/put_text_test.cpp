@@ -3,6 +3,7 @@
 // the screen, and leaves every other cell as it was.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "screen/put_text.h"
@@ -24,7 +25,7 @@ TEST(PutText, RunsOfEveryLengthStoreExactlyTheirCells) {
             SCOPED_TRACE("row " + std::to_string(start.row) + " col " + std::to_string(start.col) +
                          " count " + std::to_string(count));
             FreshScreen();
-            for (Cell& cell : g_screen.cells)
+            for (Cell& cell : std::span(g_screen.cells, kScreenCells))
                 cell = kMarker;
             g_terminal.cursorRow = start.row;
             g_terminal.cursorCol = start.col;

@@ -2,6 +2,7 @@
 // complete comparison shows a missing, doubled or misplaced call.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST(ClearScreen, BlanksThenRepaintsAndHomes) {
     g_terminal.fgMode = 7;
     g_terminal.savedRow = 3;
     ClearScreen(RecordingWindow());
-    for (const Cell& cell : g_screen.cells)
+    for (const Cell& cell : std::span(g_screen.cells, kScreenCells))
         ASSERT_EQ(cell, BlankCell);
     EXPECT_EQ(RecordedCalls(), ExpectedRepaint());
     EXPECT_EQ(RecordedCalls("TextOut").size(), 2000u);
@@ -103,7 +104,7 @@ TEST(ResetScreen, StartValuesAndNothingDrawn) {
     ResetScreen();
     EXPECT_EQ(g_player.paused, 0);
     EXPECT_EQ(g_player.endless, 0);
-    for (const Cell& cell : g_screen.cells)
+    for (const Cell& cell : std::span(g_screen.cells, kScreenCells))
         ASSERT_EQ(cell, BlankCell);
     const TerminalState& t = g_terminal;
     EXPECT_EQ(t.cursorCol, 0);
