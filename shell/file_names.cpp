@@ -1,37 +1,14 @@
 #include "shell/file_names.h"
 
-#include <iconv.h>
-
 #include <vector>
 
 #include "screen/screen_model.h"
+#include "text/cp932.h"
 
 namespace {
 
 bool IsTrailByte(unsigned char byte) {
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
-
-void AppendReplacement(std::string& out) {
-    out += "\xEF\xBF\xBD";
-}
-
-// One character of code page 932 (one or two bytes); false when the bytes
-// are no character.
-bool DecodeCp932(const char* bytes, size_t count, std::string& out) {
-    static iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-    char buffer[8];
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = count;
-    char* to = buffer;
-    size_t toLeft = sizeof buffer;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-        return false;
-    }
-    out.append(buffer, static_cast<size_t>(to - buffer));
-    return true;
 }
 
 }  // namespace
@@ -97,10 +74,10 @@ std::string DisplayName(const std::string& name) {
         const auto b = static_cast<unsigned char>(name[i]);
         if (b < 0x80) {
             out += static_cast<char>(b);
-        } else if (IsLeadByte(b) && i + 1 < name.size() && DecodeCp932(name.data() + i, 2, out)) {
+        } else if (IsLeadByte(b) && i + 1 < name.size() && AppendCp932(out, name.data() + i, 2)) {
             ++i;
-        } else if (!DecodeCp932(name.data() + i, 1, out)) {
-            AppendReplacement(out);
+        } else if (!AppendCp932(out, name.data() + i, 1)) {
+            AppendUtf8(out, kReplacementCharacter);
         }
     }
     return out;

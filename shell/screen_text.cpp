@@ -1,43 +1,11 @@
 #include "shell/screen_text.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 
 #include "screen/screen_model.h"
+#include "text/cp932.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one or two bytes of code page 932; false when they are no character.
-bool DecodeCp932(const char* bytes, size_t count, std::string& out) {
-    static iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    char in[2] = {bytes[0], count > 1 ? bytes[1] : '\0'};
-    char result[8];
-    char* inPtr = in;
-    size_t inLeft = count;
-    char* outPtr = result;
-    size_t outLeft = sizeof result;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-        return false;
-    }
-    out.append(result, static_cast<size_t>(outPtr - result));
-    return true;
-}
 
 // One cell's text: controls shown as their control pictures so that no byte
 // of the file reaches the terminal as a control; undecodable bytes as U+FFFD.
@@ -58,11 +26,11 @@ int AppendCellText(std::string& out, long place) {
     }
     if (IsLeadByte(b)) {
         const char pair[2] = {static_cast<char>(b), static_cast<char>(CharAt(place + 1))};
-        if (!DecodeCp932(pair, 2, out)) AppendUtf8(out, 0xFFFD);
+        if (!AppendCp932(out, pair, 2)) AppendUtf8(out, kReplacementCharacter);
         return 2;
     }
     const char single = static_cast<char>(b);
-    if (!DecodeCp932(&single, 1, out)) AppendUtf8(out, 0xFFFD);
+    if (!AppendCp932(out, &single, 1)) AppendUtf8(out, kReplacementCharacter);
     return 1;
 }
 

@@ -1,34 +1,21 @@
 #include "tty/cell_glyphs.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <vector>
 
+#include "text/cp932.h"
+
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
+constexpr uint32_t kReplacement = kReplacementCharacter;
 constexpr uint32_t kGeta =
     0x3013;  // the customary mark for a double-byte character without a glyph
 constexpr uint32_t kUnknown = 0xFFFFFFFF;
 
 // Decodes with code page 932; kReplacement when the bytes are no character.
-uint32_t Iconv(const char* bytes, size_t count) {
-    static iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacement;
-    char in[2] = {bytes[0], count > 1 ? bytes[1] : '\0'};
-    unsigned char result[8];
-    char* inPtr = in;
-    size_t inLeft = count;
-    char* outPtr = reinterpret_cast<char*>(result);
-    size_t outLeft = sizeof result;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
-        outLeft != sizeof result - 4) {
-        return kReplacement;
-    }
-    return uint32_t{result[0]} | uint32_t{result[1]} << 8 | uint32_t{result[2]} << 16 |
-           uint32_t{result[3]} << 24;
+uint32_t Decode(const char* bytes, size_t count) {
+    char32_t code;
+    return DecodeCp932(bytes, count, &code) ? code : kReplacement;
 }
 
 bool IsPrivateUse(uint32_t code) {
@@ -71,7 +58,7 @@ uint32_t DecodeSingleByte(uint8_t byte) {
     uint32_t& code = cache[byte];
     if (code == kUnknown) {
         const char single = static_cast<char>(byte);
-        code = Iconv(&single, 1);
+        code = Decode(&single, 1);
         if (IsPrivateUse(code)) code = kReplacement;
     }
     return code;
@@ -82,7 +69,7 @@ uint32_t DecodeDoubleByte(uint8_t lead, uint8_t trail) {
     uint32_t& code = cache[size_t{lead} << 8 | trail];
     if (code == kUnknown) {
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        code = Iconv(pair, 2);
+        code = Decode(pair, 2);
         if (code == kReplacement || IsPrivateUse(code)) code = kGeta;
     }
     return code;
@@ -109,22 +96,4 @@ int RowGlyphs(int row, Glyph* glyphs) {
         c += g.width;
     }
     return count;
-}
-
-void AppendUtf8(char* out, int& length, uint32_t code) {
-    if (code < 0x80) {
-        out[length++] = static_cast<char>(code);
-    } else if (code < 0x800) {
-        out[length++] = static_cast<char>(0xC0 | code >> 6);
-        out[length++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out[length++] = static_cast<char>(0xE0 | code >> 12);
-        out[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[length++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out[length++] = static_cast<char>(0xF0 | code >> 18);
-        out[length++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[length++] = static_cast<char>(0x80 | (code & 0x3F));
-    }
 }

@@ -26,5 +26,3 @@ int RowGlyphs(int row, Glyph* glyphs);
 // character.
 uint32_t DecodeSingleByte(uint8_t byte);
 uint32_t DecodeDoubleByte(uint8_t lead, uint8_t trail);
-
-void AppendUtf8(char* out, int& length, uint32_t code);

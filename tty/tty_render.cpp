@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/cp932.h"
 #include "tty/cell_glyphs.h"
 
 namespace {
@@ -69,7 +70,7 @@ void Put(const Glyph& g, int row, int visibleCols, const TtyView& view, Pen& pen
         Advance(pen, view, 1);
         return;
     }
-    AppendUtf8(text, length, g.code);
+    length += PutUtf8(text + length, g.code);
     if (g.exactWidth) {
         out.append(text, static_cast<size_t>(length));
         Advance(pen, view, g.width);
