@@ -24,18 +24,25 @@ Cell* const kStoreEnd = g_cellStore + kStoreRows * kScreenCols;
 
 // Under AddressSanitizer the store outside the screen is poisoned, so that a
 // cell addressed past either end of the screen is still reported.
-void OpenStore() {
+void Poison([[maybe_unused]] const Cell* from, [[maybe_unused]] const Cell* to,
+            [[maybe_unused]] bool poisoned) {
 #if defined(VIDRO_GUARD_STORE)
-    ASAN_UNPOISON_MEMORY_REGION(g_cellStore, sizeof g_cellStore);
+    const size_t bytes = sizeof(Cell) * static_cast<size_t>(to - from);
+    if (poisoned) {
+        ASAN_POISON_MEMORY_REGION(from, bytes);
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(from, bytes);
+    }
 #endif
 }
 
-void GuardStore() {
-#if defined(VIDRO_GUARD_STORE)
-    ASAN_POISON_MEMORY_REGION(g_cellStore, sizeof(Cell) * (g_screen.cells - g_cellStore));
-    Cell* const after = g_screen.cells + kScreenCells;
-    ASAN_POISON_MEMORY_REGION(after, sizeof(Cell) * (kStoreEnd - after));
-#endif
+// The screen at the start of the store, the rest of the store poisoned.
+void PlaceAtStoreStart() {
+    Poison(g_cellStore, kStoreEnd, false);
+    if (g_screen.cells != g_cellStore)
+        std::memmove(g_cellStore, g_screen.cells, sizeof(Cell) * kScreenCells);
+    g_screen.cells = g_cellStore;
+    Poison(g_cellStore + kScreenCells, kStoreEnd, true);
 }
 
 }  // namespace
@@ -45,9 +52,7 @@ TerminalState g_terminal;
 char BlankRun[kBlankRunLength];
 
 void ResetScreen() {
-    OpenStore();
-    g_screen.cells = g_cellStore;
-    GuardStore();
+    PlaceAtStoreStart();
     std::memset(BlankRun, ' ', sizeof BlankRun);
     g_player.endless = 0;
     g_player.paused = 0;
@@ -78,16 +83,13 @@ void SetBackground(int16_t red, int16_t green, int16_t blue) {
 }
 
 void ScrollScreenCellsUp() {
-    OpenStore();
     // At the end of the store the screen goes back to its start, once every
     // 75 scrolls.
-    if (g_screen.cells + kScreenCells + kScreenCols > kStoreEnd) {
-        std::memmove(g_cellStore, g_screen.cells, sizeof(Cell) * kScreenCells);
-        g_screen.cells = g_cellStore;
-    }
+    if (g_screen.cells + kScreenCells + kScreenCols > kStoreEnd) PlaceAtStoreStart();
+    Cell* const below = g_screen.cells + kScreenCells;
     // The row below the screen becomes row 24, a copy of the row 24 it follows.
-    std::memcpy(g_screen.cells + kScreenCells, g_screen.cells + kScreenCells - kScreenCols,
-                sizeof(Cell) * kScreenCols);
+    Poison(below, below + kScreenCols, false);
+    std::memcpy(below, below - kScreenCols, sizeof(Cell) * kScreenCols);
+    Poison(g_screen.cells, g_screen.cells + kScreenCols, true);
     g_screen.cells += kScreenCols;
-    GuardStore();
 }
