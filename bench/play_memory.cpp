@@ -15,12 +15,10 @@ long PlayFromMemory(const uint8_t* data, size_t size) {
     TextStream* stream = TextStreamFromMemory(data, size);
     ResetScreen();
     InterpretLine(nullptr, kStartString);
-    char buffer[kLineBufferSize];
+    const char* text;
     long lines = 0;
-    while (ReadTextLine(stream, buffer) >= 0) {
-        InterpretLine(nullptr, buffer);
-        ++lines;
-    }
+    for (int n; (n = NextTextLine(stream, &text)) >= 0; ++lines)
+        InterpretLine(nullptr, text, static_cast<size_t>(n));
     CloseTextStream(stream);
     return lines;
 }

@@ -1,5 +1,6 @@
-// Plays an animation held in memory headless, as start-up does: the screen
-// reset, the start string, then every line the reader yields.
+// Plays an animation held in memory headless, as the headless modes play a
+// file: the screen reset, the start string, then every piece the reader
+// yields, played where it stands in the reader's buffer.
 #pragma once
 
 #include <cstddef>
