@@ -157,12 +157,7 @@ int NextTextLine(TextStream* s, const char** line) {
         }
         ++s->pos;
         ++s->consumed;
-        if (*stop == CR) {
-            // Most files end their lines in CR-LF: take the LF at once.
-            if (s->pos >= s->len || buffer[s->pos] != LF) continue;
-            ++s->pos;
-            ++s->consumed;
-        }
+        if (*stop == CR) continue;
         buffer[write++] = LF;
         any = true;
         break;

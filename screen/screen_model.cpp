@@ -36,10 +36,11 @@ void Poison([[maybe_unused]] const Cell* from, [[maybe_unused]] const Cell* to,
 #endif
 }
 
-// The screen at the start of the store, the rest of the store poisoned.
-void PlaceAtStoreStart() {
+// The screen at the start of the store, the rest of the store poisoned;
+// with keepCells the cells move along, otherwise they are left to be set.
+void PlaceAtStoreStart(bool keepCells) {
     Poison(g_cellStore, kStoreEnd, false);
-    if (g_screen.cells != g_cellStore)
+    if (keepCells && g_screen.cells != g_cellStore)
         std::memmove(g_cellStore, g_screen.cells, sizeof(Cell) * kScreenCells);
     g_screen.cells = g_cellStore;
     Poison(g_cellStore + kScreenCells, kStoreEnd, true);
@@ -52,7 +53,7 @@ TerminalState g_terminal;
 char BlankRun[kBlankRunLength];
 
 void ResetScreen() {
-    PlaceAtStoreStart();
+    PlaceAtStoreStart(false);  // every cell is blanked below
     std::memset(BlankRun, ' ', sizeof BlankRun);
     g_player.endless = 0;
     g_player.paused = 0;
@@ -85,7 +86,7 @@ void SetBackground(int16_t red, int16_t green, int16_t blue) {
 void ScrollScreenCellsUp() {
     // At the end of the store the screen goes back to its start, once every
     // 75 scrolls.
-    if (g_screen.cells + kScreenCells + kScreenCols > kStoreEnd) PlaceAtStoreStart();
+    if (g_screen.cells + kScreenCells + kScreenCols > kStoreEnd) PlaceAtStoreStart(true);
     Cell* const below = g_screen.cells + kScreenCells;
     // The row below the screen becomes row 24, a copy of the row 24 it follows.
     Poison(below, below + kScreenCols, false);

@@ -1,4 +1,6 @@
-// Runs the tests inside a QApplication on the offscreen platform.
+// Runs the tests inside a QApplication on the offscreen platform, with the
+// screen that VIDRO_OFFSCREEN_CONFIG describes; the Qt platform layer's tests
+// and the shell's window tests share it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
