@@ -121,13 +121,16 @@ public:
         return status;
     }
 
-    // Waits until the child has stopped (suspended); false if it ended or
-    // the deadline passed.
+    // Waits until the child has stopped (suspended), then takes what it wrote
+    // before stopping; false if it ended or the deadline passed.
     bool WaitForStop() {
         for (int waited = 0; waited < kDeadlineMs; waited += 20) {
             int status = 0;
             const pid_t got = waitpid(pid_, &status, WUNTRACED | WNOHANG);
-            if (got == pid_) return WIFSTOPPED(status);
+            if (got == pid_) {
+                Drain();
+                return WIFSTOPPED(status);
+            }
             pollfd fd{master_, POLLIN, 0};
             poll(&fd, 1, 20);
             Drain();
