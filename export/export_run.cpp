@@ -134,11 +134,20 @@ bool ExportPicture(Run& run) {
     return WritePng(run.out, Picture(run.window, converted));
 }
 
-// The checks that need no drawing: the format and the input. Returns the
-// input stream, or nullptr after saying what is wrong.
-Stream OpenInput(const ExportOptions& o, ExportFormat* format, uint64_t* size) {
+// The checks that need no drawing: the format, the input and the output.
+// Returns the input stream, or nullptr after saying what is wrong, with
+// *status the exit status.
+Stream OpenInput(const ExportOptions& o, ExportFormat* format, uint64_t* size, int* status) {
+    *status = 1;
     if (!FormatFromPath(o.output, format)) {
         Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
+        return nullptr;
+    }
+    std::string error;
+    const OutputCheck check = CheckOutput(o.output, o.input, &error);
+    if (check != OutputCheck::Usable) {
+        if (check == OutputCheck::IsInput) *status = 2;
+        Failed(error);
         return nullptr;
     }
     struct stat info {};
@@ -164,8 +173,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 int ExportFile(const ExportOptions& o) {
     ExportFormat format;
     uint64_t size = 0;
-    Stream stream = OpenInput(o, &format, &size);
-    if (!stream) return 1;
+    int status = 0;
+    Stream stream = OpenInput(o, &format, &size, &status);
+    if (!stream) return status;
 
     HWND window = StartExportScreen(o);
     if (window == nullptr) return Failed("cannot create the drawing surface");
@@ -191,7 +201,8 @@ int RunExport(const ExportOptions& o) {
     // platform, whatever display the environment names.
     ExportFormat format;
     uint64_t size = 0;
-    if (!OpenInput(o, &format, &size)) return 1;  // before Qt says anything
+    int status = 0;
+    if (!OpenInput(o, &format, &size, &status)) return status;  // before Qt says anything
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;

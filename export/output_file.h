@@ -1,8 +1,12 @@
 // The file an export writes. Everything goes to a temporary file in the
 // folder of the output, which replaces the output only when the export has
 // succeeded; a failed or interrupted export leaves the output as it was and
-// no temporary file behind.
+// no temporary file behind. Where the file system allows, the temporary file
+// has no name until it takes the output's, so that even a process killed
+// outright leaves nothing.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,19 +15,32 @@
 
 struct OutputFile {
     std::string path;      // the output as named
-    std::string tempPath;  // empty when no temporary file exists
+    std::string target;    // the file replaced: the output, or what its symbolic link names
+    std::string tempPath;  // the named temporary file, when no unnamed one could be made
     int fd = -1;
+    mode_t mode = 0;  // the permissions the output gets
     std::vector<unsigned char> buffer;
     std::string error;  // the first failure, for the message
 };
 
+// What stands where the output goes, checked before any work.
+enum class OutputCheck {
+    Usable,       // nothing, or a file that may be replaced
+    IsInput,      // the input itself, under this or another name
+    NotWritable,  // a directory, a loop of links and the like; error says why
+};
+// input is the input's path, "-" for standard input.
+OutputCheck CheckOutput(const std::string& path, const std::string& input, std::string* error);
+
 // Creates the temporary file; false with error set when that fails.
-bool BeginOutput(OutputFile& out, const std::string& path);
+// allowUnnamed false always makes a named one, as on file systems without
+// unnamed files.
+bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed = true);
 // Buffered writing; false once anything has failed.
 bool WriteOutput(OutputFile& out, const void* data, size_t size);
 // Overwrites bytes already written (flushing the buffer first).
 bool PatchOutput(OutputFile& out, uint64_t offset, const void* data, size_t size);
-// Flushes, syncs and renames the temporary file over the output.
+// Flushes, syncs and puts the temporary file in the output's place.
 bool CommitOutput(OutputFile& out);
 // Removes the temporary file; safe to call more than once.
 void AbandonOutput(OutputFile& out);

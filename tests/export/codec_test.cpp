@@ -394,6 +394,83 @@ TEST_F(ExportCodec, AWriteErrorIsReportedAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_directory(Path("taken.gif")));
 }
 
+// What the user set on the output survives its replacement, with unnamed
+// and with named temporary files alike: the permissions, a symbolic link
+// (written through to its target), and a name of the longest valid length.
+class ExportReplacement : public ExportCodec, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Write(const std::string& path) {
+        OutputFile out;
+        if (!BeginOutput(out, path, GetParam())) return false;
+        if (WriteOutput(out, "new", 3) && CommitOutput(out)) return true;
+        AbandonOutput(out);
+        return false;
+    }
+    std::string Content(const std::string& path) const {
+        std::ifstream in(path);
+        std::string text;
+        in >> text;
+        return text;
+    }
+};
+
+TEST_P(ExportReplacement, KeepsPermissionsLinksAndLongNames) {
+    { std::ofstream(Path("private.gif")) << "old"; }
+    ASSERT_EQ(::chmod(Path("private.gif").c_str(), 0600), 0);
+    ASSERT_TRUE(Write(Path("private.gif")));
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("private.gif").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(Content(Path("private.gif")), "new");
+
+    fs::create_directory(Path("elsewhere"));
+    { std::ofstream(Path("elsewhere/real.gif")) << "old"; }
+    fs::create_symlink("elsewhere/real.gif", Path("link.gif"));
+    fs::create_symlink(Path("link.gif"), Path("link2.gif"));
+    ASSERT_TRUE(Write(Path("link2.gif")));
+    EXPECT_TRUE(fs::is_symlink(Path("link.gif")));
+    EXPECT_TRUE(fs::is_symlink(Path("link2.gif")));
+    EXPECT_EQ(Content(Path("elsewhere/real.gif")), "new");
+    // A dangling link: its target is created.
+    fs::create_symlink("elsewhere/new.gif", Path("dangling.gif"));
+    ASSERT_TRUE(Write(Path("dangling.gif")));
+    EXPECT_EQ(Content(Path("elsewhere/new.gif")), "new");
+
+    const std::string longName = std::string(251, 'n') + ".gif";
+    ASSERT_TRUE(Write(Path(longName)));
+    EXPECT_EQ(Content(Path(longName)), "new");
+
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"private.gif", "elsewhere", "real.gif", "link.gif",
+                                            "link2.gif", "dangling.gif", "new.gif", longName}));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, ExportReplacement, ::testing::Bool());
+
+TEST_F(ExportCodec, TheOutputMayNotBeTheInputNorADirectory) {
+    { std::ofstream(Path("in.gif")) << "x"; }
+    ASSERT_EQ(::link(Path("in.gif").c_str(), Path("hard.gif").c_str()), 0);
+    fs::create_symlink(Path("in.gif"), Path("soft.gif"));
+    fs::create_directory(Path("dir.gif"));
+    fs::create_symlink(Path("loop.gif"), Path("loop.gif"));
+    { std::ofstream(Path("other.gif")) << "y"; }
+    struct Case {
+        const char* output;
+        OutputCheck expected;
+    };
+    for (const Case& c :
+         {Case{"in.gif", OutputCheck::IsInput}, Case{"hard.gif", OutputCheck::IsInput},
+          Case{"soft.gif", OutputCheck::IsInput}, Case{"dir.gif", OutputCheck::NotWritable},
+          Case{"loop.gif", OutputCheck::NotWritable}, Case{"other.gif", OutputCheck::Usable},
+          Case{"absent.gif", OutputCheck::Usable}}) {
+        std::string error;
+        EXPECT_EQ(CheckOutput(Path(c.output), Path("in.gif"), &error), c.expected) << c.output;
+        EXPECT_EQ(error.empty(), c.expected == OutputCheck::Usable) << c.output << ": " << error;
+    }
+}
+
 TEST(ExportProgress, ShowsShareFramesAndTimes) {
     EXPECT_EQ(FormatProgress(250, 1000, 42, 10.0),
               "[#######-----------------------]  25%  42 frames  0:10 elapsed  0:30 left");

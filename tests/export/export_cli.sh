@@ -48,6 +48,34 @@ grep -q "cannot write 'full.gif'" err || fail "full disk message: $(cat err)"
 [ "$(cat full.gif)" = old ] || fail "a failed export changed full.gif"
 [ -z "$(ls -A | grep '^\.')" ] || fail "temporary files left: $(ls -A)"
 
+# The input as the output, under any name, is refused before anything is
+# written (status 2), and the input stays as it was.
+cp anim.esc same.gif
+ln same.gif hard.gif
+ln -s same.gif soft.gif
+for out in same.gif hard.gif soft.gif; do
+    "$vidro" --export "$out" same.gif 2> err
+    [ $? -eq 2 ] || fail "--export $out same.gif should be refused with 2"
+    grep -q "is the input file" err || fail "same-file message: $(cat err)"
+    cmp -s same.gif anim.esc || fail "--export $out same.gif changed the input"
+done
+# A directory as the output is refused before the endless input is rendered.
+mkdir dir.gif
+timeout 20 "$vidro" --export dir.gif /dev/zero 2> err
+[ $? -eq 1 ] || fail "a directory as the output should fail with 1 at once"
+grep -q "Is a directory" err || fail "directory message: $(cat err)"
+
+# No signal, not even SIGKILL, leaves a temporary file behind.
+mkdir sig
+for signal in KILL QUIT USR1 TERM; do
+    (ulimit -c 0; exec "$vidro" --export sig/s.gif /dev/zero) 2> /dev/null &
+    pid=$!
+    sleep 0.5
+    kill -s $signal $pid
+    wait $pid 2> /dev/null
+    [ -z "$(ls -A sig)" ] || fail "SIG$signal left $(ls -A sig)"
+done
+
 # The progress bar shows on a terminal, and --quiet silences it.
 script -qec "'$vidro' --export t.gif anim.esc" /dev/null > tty.out < /dev/null
 grep -Eq '\] +[0-9]+%  [0-9]+ frames  [0-9]+:[0-9]{2} elapsed' tty.out ||
