@@ -1,5 +1,7 @@
 #include "shell/qt/play_in_window.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 
@@ -7,17 +9,41 @@
 #include "shell/shell_state.h"
 #include "shell/win_main.h"
 
+namespace {
+
+constexpr const char* kNoDisplay =
+    "vidro: no display to open a window on (DISPLAY and WAYLAND_DISPLAY name none that "
+    "can be reached);\n"
+    "       to play without one use --tty, --print, --dump or --trace\n";
+
+// True until the application has its window system.
+bool g_starting = true;
+
+// Qt gives up with a fatal error when no window system it tries can be
+// reached (a display that refuses, an unknown host, a stale socket); while
+// the application starts that is no crash but the missing display.
+void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && g_starting) {
+        std::fputs(kNoDisplay, stderr);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    if (type == QtFatalMsg || type == QtCriticalMsg || type == QtWarningMsg) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+}  // namespace
+
 int PlayInWindow(int argc, char** argv, const std::string& commandLine) {
-    // Qt aborts when it cannot reach a display; say so plainly instead.
+    // What can be ruled out without Qt is; Qt's own attempt decides the rest.
     if (!QtDisplayAvailable()) {
-        std::fputs(
-            "vidro: no display to open a window on (DISPLAY and WAYLAND_DISPLAY name none that "
-            "can be reached);\n"
-            "       to play without one use --tty, --print, --dump or --trace\n",
-            stderr);
+        std::fputs(kNoDisplay, stderr);
         return 1;
     }
+    qInstallMessageHandler(StartUpMessages);
     QApplication application(argc, argv);
+    g_starting = false;
     QApplication::setApplicationName("vidro");
     UseQtPlatform();
     // The pace is g_pacing's (tick period and speed, changed live by the

@@ -22,6 +22,36 @@ for args in "demo.esc" "" "--tick-ms=10 -- my demo.esc"; do
   [ -s out ] && fail "'vidro $args' without a display wrote to standard output"
 done
 
+# Displays that only an attempt to connect can rule out: each gives the same
+# message and status, never an abort.
+free_display() {
+  for n in $(seq 170 260); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo "$n"; return; fi
+  done
+}
+stale=$(free_display)
+python3 -c "import socket,sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1])" \
+  "/tmp/.X11-unix/X$stale" 2>/dev/null && trap 'rm -rf "$work" "/tmp/.X11-unix/X$stale"' EXIT
+touch regular
+cases=("DISPLAY=localhost:55" "DISPLAY=unix:55" "DISPLAY=no-such-host.invalid:0"
+  "DISPLAY=:$stale" "QT_QPA_PLATFORM=xcb" "WAYLAND_DISPLAY=$work/regular")
+xvfb_pid=""
+if command -v Xvfb >/dev/null; then
+  server=$(free_display)
+  Xvfb ":$server" -screen 0 320x200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$server" ] && break; sleep 0.05; done
+  cases+=("DISPLAY=:$server.7")
+fi
+for setting in "${cases[@]}"; do
+  timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$setting" "$vidro" demo.esc \
+    >out 2>err
+  status=$?
+  [ "$status" -eq 1 ] || fail "$setting: status $status, not 1: $(cat err)"
+  grep -q "no display" err || fail "$setting says: $(cat err)"
+done
+[ -n "$xvfb_pid" ] && kill "$xvfb_pid"
+
 run --print demo.esc >out 2>err || fail "--print without a display: status $?"
 [ "$(head -1 out)" = "ab" ] || fail "--print without a display printed: $(cat out)"
 
