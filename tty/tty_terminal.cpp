@@ -32,12 +32,33 @@ struct sigaction g_previousWinch;
 struct sigaction g_previousStop;
 int g_resizePipe[2] = {-1, -1};
 
+// Writes what the terminal takes at once and gives up on the rest, for the
+// signal handlers: a terminal that has stopped reading must not keep the
+// program from ending.
+void WriteWithoutWaiting(int fd, const char* text, size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (length > 0) {
+        const ssize_t n = write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+    // The open file is shared with the shell, which expects it blocking.
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+
 // when: TCSAFLUSH on a normal exit, so that keys not yet read do not reach
 // the shell; TCSANOW in a signal handler, which must not wait for output.
 void Restore(int when) {
     if (g_taken == 0) return;
     g_taken = 0;
-    WriteFully(g_outFd, kLeave, sizeof kLeave - 1);
+    if (when == TCSANOW) {
+        WriteWithoutWaiting(g_outFd, kLeave, sizeof kLeave - 1);
+    } else {
+        WriteFully(g_outFd, kLeave, sizeof kLeave - 1);
+    }
     tcsetattr(g_inFd, when, &g_saved);
 }
 

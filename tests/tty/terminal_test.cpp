@@ -138,6 +138,19 @@ public:
         return false;
     }
 
+    // Waits for the child to end without reading its output; the exit
+    // status, or -1 when it still runs after ms.
+    int WaitForExitUnread(int ms) {
+        pollfd fd{pidfd_, POLLIN, 0};
+        if (poll(&fd, 1, ms) != 1) return -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        return status;
+    }
+    // The terminal stops taking output, as after Ctrl-S.
+    void StopOutput() { tcflow(slave_, TCOOFF); }
+
     void Send(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -238,6 +251,19 @@ TEST(TtyEndToEnd, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
         ExpectRestored(child);
+    }
+}
+
+TEST(TtyEndToEnd, ASignalEndsTheProgramAlsoWhenTheTerminalTakesNoOutput) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TtyChild child({"--tty", FixturePath(), "--tick-ms=1"});
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "fourth"; }));
+        child.StopOutput();
+        child.Signal(signal);
+        const int status = child.WaitForExitUnread(5000);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
     }
 }
 
