@@ -37,6 +37,8 @@ constexpr const char* kHelp =
     "                            colours and a hash of the screen\n"
     "  --print FILE [--after N]  print the screen after line N as text (UTF-8)\n"
     "      --color=WHEN          colour for --print: always, never or auto (default)\n"
+    "      --ascii               --print shows 5C and 7E as \\ and ~, not as the\n"
+    "                            yen sign and the overline the screen shows\n"
     "  --export OUT FILE         render FILE to OUT.gif, OUT.webp (animations) or\n"
     "                            OUT.png (one picture); 'vidro --export --help'\n"
     "                            lists its options\n"
@@ -69,6 +71,7 @@ struct Options {
     std::vector<std::string> words;  // the words after the options
     long after = -1;                 // -1: after the last line
     enum { Auto, Always, Never } colour = Auto;
+    bool ascii = false;  // --print: 5C and 7E as backslash and tilde
     double tickMs = kDefaultTickMs;
     double speed = 1.0;
     long baud = 0;  // 0: the tick model
@@ -186,6 +189,8 @@ Options Parse(int argc, char** argv) {
             } else {
                 Usage("--color takes always, never or auto, not '" + when + "'");
             }
+        } else if (arg == "--ascii") {
+            o.ascii = true;
         } else {
             Usage("unknown option '" + arg + "'");
         }
@@ -198,6 +203,7 @@ Options Parse(int argc, char** argv) {
         Usage("--after applies to --dump and --print");
     }
     if (o.after >= 0 && o.mode == Mode::Trace) Usage("--after does not apply to --trace");
+    if (o.ascii && o.mode != Mode::Print) Usage("--ascii applies to --print");
     return o;
 }
 
@@ -239,7 +245,8 @@ int RunSnapshot(const Options& o) {
     } else {
         const bool colour = o.colour == Options::Always ||
                             (o.colour == Options::Auto && ::isatty(STDOUT_FILENO) == 1);
-        if (!WriteAll(FormatScreenText(colour))) return Finish();
+        const TextStyle style = o.ascii ? TextStyle::kAscii : TextStyle::kScreen;
+        if (!WriteAll(FormatScreenText(colour, style))) return Finish();
     }
     return Finish();
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "text/shift_jis.h"
+
 struct Rgb {
     int16_t red;
     int16_t green;
@@ -63,11 +65,6 @@ extern ScreenBuffer g_screen;
 extern TerminalState g_terminal;
 // 400 spaces, without a terminating NUL; the text of every erasure.
 extern char BlankRun[kBlankRunLength];
-
-// Shift_JIS lead bytes: 0x81..0x9F and 0xE0..0xFC.
-constexpr bool IsLeadByte(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // The character byte at place, 0 for a place outside the screen.
 inline uint8_t CharAt(long place) {

@@ -2,16 +2,8 @@
 
 #include <vector>
 
-#include "screen/screen_model.h"
 #include "text/cp932.h"
-
-namespace {
-
-bool IsTrailByte(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
-}
-
-}  // namespace
+#include "text/shift_jis.h"
 
 bool IsValidUtf8(const std::string& bytes) {
     size_t i = 0;

@@ -7,48 +7,33 @@
 
 namespace {
 
-// One cell's text: controls shown as their control pictures so that no byte
-// of the file reaches the terminal as a control; undecodable bytes as U+FFFD.
-// Returns the number of cells used (2 for a double-byte character).
-int AppendCellText(std::string& out, long place) {
-    const uint8_t b = CharAt(place);
-    if (b < 0x20) {
-        AppendUtf8(out, 0x2400 + b);
-        return 1;
-    }
-    if (b == 0x7F) {
-        AppendUtf8(out, 0x2421);
-        return 1;
-    }
-    if (b < 0x80) {
-        out += static_cast<char>(b);
-        return 1;
-    }
-    if (IsLeadByte(b)) {
-        const char pair[2] = {static_cast<char>(b), static_cast<char>(CharAt(place + 1))};
-        if (!AppendCp932(out, pair, 2)) AppendUtf8(out, kReplacementCharacter);
-        return 2;
-    }
-    const char single = static_cast<char>(b);
-    if (!AppendCp932(out, &single, 1)) AppendUtf8(out, kReplacementCharacter);
-    return 1;
+bool IsBlankCell(const Cell& cell) {
+    return cell.ch == ' ' && cell.bg == kBlack;
 }
 
-bool IsBlankCell(const Cell& cell, bool colour) {
-    return cell.ch == ' ' && (!colour || cell.bg == kBlack);
+// The row's bytes, and the byte after the row that a lead byte in its last
+// column pairs with.
+uint8_t RowBytes(int row, uint8_t* bytes) {
+    for (int c = 0; c < kScreenCols; ++c)
+        bytes[c] = g_screen.cells[row * kScreenCols + c].ch;
+    return CharAt(PlaceOf(static_cast<int16_t>(row), kScreenCols));
 }
 
-std::string FormatRow(int row, bool colour) {
+std::string ColouredRow(int row, TextStyle style) {
+    const Cell* cells = &g_screen.cells[row * kScreenCols];
     int end = kScreenCols;
-    while (end > 0 && IsBlankCell(g_screen.cells[row * kScreenCols + end - 1], colour))
+    while (end > 0 && IsBlankCell(cells[end - 1]))
         --end;
+    uint8_t bytes[kScreenCols];
+    const uint8_t after = RowBytes(row, bytes);
+    CellGlyph glyphs[kScreenCols];
+    const int count = RowGlyphs(bytes, end, end == kScreenCols ? after : bytes[end], glyphs, style);
     std::string out;
     Rgb fg{-1, -1, -1};
     Rgb bg{-1, -1, -1};
-    for (int c = 0; c < end;) {
-        const long place = PlaceOf(static_cast<int16_t>(row), static_cast<int16_t>(c));
-        const Cell& cell = g_screen.cells[place];
-        if (colour && !(cell.fg == fg && cell.bg == bg)) {
+    for (int i = 0; i < count; ++i) {
+        const Cell& cell = cells[glyphs[i].col];
+        if (!(cell.fg == fg && cell.bg == bg)) {
             fg = cell.fg;
             bg = cell.bg;
             char buffer[48];
@@ -57,21 +42,25 @@ std::string FormatRow(int row, bool colour) {
                           bg.blue & 0xFF);
             out += buffer;
         }
-        c += AppendCellText(out, place);
+        AppendUtf8(out, glyphs[i].code);
     }
-    if (colour && end > 0) out += "\x1b[0m";
+    if (end > 0) out += "\x1b[0m";
     return out;
 }
 
 }  // namespace
 
-std::string FormatScreenText(bool colour) {
+std::string FormatScreenText(bool colour, TextStyle style) {
     std::string out;
-    for (int r = 0; r < kScreenRows; ++r)
-        out += FormatRow(r, colour) + "\n";
+    uint8_t bytes[kScreenCols];
+    for (int r = 0; r < kScreenRows; ++r) {
+        if (colour) {
+            out += ColouredRow(r, style);
+        } else {
+            const uint8_t after = RowBytes(r, bytes);
+            out += RowUtf8(bytes, kScreenCols, after, style);
+        }
+        out += '\n';
+    }
     return out;
-}
-
-std::string RowText(int row) {
-    return FormatRow(row, false);
 }

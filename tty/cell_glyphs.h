@@ -1,6 +1,6 @@
-// The screen's cells as the glyphs a terminal shows: code page 932 decoded
-// to Unicode, a double-byte character one glyph over two cells, controls
-// and bytes that are no character as visible symbols (never raw).
+// The screen's cells as a terminal shows them: the glyphs every view of the
+// screen shows, with the colours of their first cell and whether every
+// terminal gives them the width of their cells.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,6 @@ struct Glyph {
 };
 
 // The glyphs of one row of g_screen, left to right, covering all 80 cells;
-// returns their number. A lead byte in column 0..78 takes the next cell as
-// its second byte, as a repaint draws it; a lead byte in column 79 has no
-// room for its pair and shows alone.
+// returns their number. A double-byte character cut off at the row's end
+// shows as a blank cell: a terminal can show no half of a character.
 int RowGlyphs(int row, Glyph* glyphs);
-
-// One byte, or a lead and a second byte, decoded; 0xFFFD where they form no
-// character.
-uint32_t DecodeSingleByte(uint8_t byte);
-uint32_t DecodeDoubleByte(uint8_t lead, uint8_t trail);

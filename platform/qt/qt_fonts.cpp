@@ -12,17 +12,13 @@
 #include <cmath>
 
 #include "platform/qt/qt_internal.h"
+#include "text/cell_glyphs.h"
 
 namespace {
 
 bool g_antialias = true;
 // Bounds the finished-cell cache of one font; a screen uses a few hundred.
 constexpr size_t kMaxColouredCells = 8192;
-
-// Shift_JIS lead bytes.
-bool IsShiftJisLead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 void ComputeMetrics(QtFont* font) {
     const LOGFONT& lf = font->logFont;
@@ -42,22 +38,14 @@ void ComputeMetrics(QtFont* font) {
     }
 }
 
-// The text a cell code stands for; empty for control bytes and bytes that
-// decode to nothing printable.
+// The character a cell code shows, as the screen's other views show it:
+// code is a byte, or a lead byte and the byte after it; empty for a blank.
 QString TextOfCode(uint32_t code) {
-    QByteArray bytes;
-    if (code > 0xFF) {
-        bytes.append(static_cast<char>(code >> 8));
-        bytes.append(static_cast<char>(code & 0xFF));
-    } else {
-        if (code < 0x20 || code == 0x7F || IsShiftJisLead(static_cast<unsigned char>(code)))
-            return {};
-        bytes.append(static_cast<char>(code));
-    }
-    QString text = DecodeShiftJis(bytes);
-    if (text.isEmpty() || text.contains(QChar::ReplacementCharacter) || text.at(0).unicode() < 0x20)
-        return {};
-    return text;
+    const char32_t shown = code > 0xFF ? DoubleByteGlyph(static_cast<uint8_t>(code >> 8),
+                                                         static_cast<uint8_t>(code & 0xFF))
+                                       : SingleByteGlyph(static_cast<uint8_t>(code));
+    if (shown == kBlankGlyph) return {};
+    return QString::fromUcs4(&shown, 1);
 }
 
 int Cells(uint32_t code) {
@@ -221,7 +209,7 @@ void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, in
     for (int i = 0; i < count;) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         uint32_t code = b;
-        if (IsShiftJisLead(b) && i + 1 < count) {
+        if (IsLeadByte(b) && i + 1 < count) {
             code = static_cast<uint32_t>(b) << 8 | static_cast<unsigned char>(bytes[i + 1]);
             i += 2;
         } else {

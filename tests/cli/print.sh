@@ -23,17 +23,28 @@ screen "あい ｱ" "  x" >"$work/expected"
 "$vidro" --print "$work/sjis.esc" >"$work/out" || fail "--print exited $?"
 diff -u "$work/expected" "$work/out" || fail "--print decodes and trims"
 
-# Control bytes stored as cells show as control pictures, so none reaches the
-# terminal; a byte that code page 932 does not decode shows as U+FFFD. A
-# Ctrl-Z ends the file before anything behind it is shown.
+# Control bytes stored as cells and a byte that is no character show blank,
+# as in the window, so none reaches the terminal. A Ctrl-Z ends the file
+# before anything behind it is shown.
 printf 'a\x07b\x7f\x1a\x80c\n' >"$work/controls.esc"
-screen "a␇b␡" >"$work/expected"
+screen "a b" >"$work/expected"
 "$vidro" --print "$work/controls.esc" >"$work/out"
 diff -u "$work/expected" "$work/out" || fail "--print stops at a Ctrl-Z"
 printf 'a\x07b\x7f\x80c\n' >"$work/controls.esc"
-screen "a␇b␡�c" >"$work/expected"
+screen "a b  c" >"$work/expected"
 "$vidro" --print "$work/controls.esc" >"$work/out"
 diff -u "$work/expected" "$work/out" || fail "--print of control bytes and an undecodable byte"
+
+# 5C and 7E as the screen shows them, and with --ascii as ASCII.
+printf 'C:\\x~y\n' >"$work/yen.esc"
+screen "C:¥x‾y" >"$work/expected"
+"$vidro" --print "$work/yen.esc" >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--print shows 5C and 7E as the screen does"
+screen 'C:\x~y' >"$work/expected"
+"$vidro" --print --ascii "$work/yen.esc" >"$work/out"
+diff -u "$work/expected" "$work/out" || fail "--print --ascii"
+"$vidro" --dump --ascii "$work/yen.esc" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--ascii without --print is no usage error"
 
 # --after: only the first line.
 screen "あい ｱ" >"$work/expected"

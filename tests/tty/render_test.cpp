@@ -56,17 +56,18 @@ TEST(TtyRender, FirstFrameShowsTheDecodedScreenInItsColours) {
         EXPECT_EQ(term.Foreground(0, 0), kYellow);
         EXPECT_EQ(term.Background(0, 0), kBlack);
         EXPECT_EQ(term.Foreground(0, 16), kYellow);
-        EXPECT_EQ(term.Row(1), "a␁b␡c¥dｱ");
+        EXPECT_EQ(term.Row(1), "a b c¥dｱ");
         EXPECT_EQ(term.Foreground(1, 0), kWhite);
         // Box drawing and circled digits are narrow in this emulator, yet
         // what follows them stays in its column.
         EXPECT_EQ(term.Row(2), "┌ X① Y");
         EXPECT_EQ(term.CellAt(2, 2).chars[0], uint32_t{'X'});
         EXPECT_EQ(term.CellAt(2, 5).chars[0], uint32_t{'Y'});
-        // The lead byte in column 79 shows alone; its second byte, stored in
-        // the next row, shows there; nothing wraps.
-        EXPECT_EQ(term.CellAt(4, 79).chars[0], 0xFFFDu);
-        EXPECT_EQ(term.Row(5), "\xef\xbf\xbd");
+        // The lead byte in column 79 starts a character cut off at the edge,
+        // of which a terminal can show nothing; its second byte, stored in
+        // the next row, is no character by itself; nothing wraps.
+        EXPECT_EQ(term.Row(4), "");
+        EXPECT_EQ(term.Row(5), "");
         EXPECT_EQ(term.Row(6), "");
         EXPECT_EQ(out.find(trueColour ? "38;5;" : "38;2;"), std::string::npos);
         for (unsigned char b : out)

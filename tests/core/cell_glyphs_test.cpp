@@ -1,0 +1,106 @@
+// The one choice of character for a cell that every view of the screen
+// makes, case by case.
+#include "text/cell_glyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shown {
+    char32_t code;
+    int cells;
+    bool clipped;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << "U+" << std::hex << static_cast<uint32_t>(s.code) << std::dec << "/" << s.cells
+               << (s.clipped ? " clipped" : "");
+}
+
+constexpr auto kScreen = TextStyle::kScreen;
+constexpr auto kAscii = TextStyle::kAscii;
+constexpr char32_t kGeta = 0x3013;
+constexpr char32_t kBlank = U' ';
+
+TEST(CellGlyphs, EachCellShowsOneCharacterForEveryView) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint8_t after;  // the byte after the row
+        TextStyle style;
+        std::vector<Shown> shown;
+    } kCases[] = {
+        {"ASCII", "A~z", 0, kScreen, {{U'A', 1, false}, {0x203E, 1, false}, {U'z', 1, false}}},
+        {"5C is the yen sign", "\\", 0, kScreen, {{0xA5, 1, false}}},
+        {"5C and 7E in ASCII", "\\~", 0, kAscii, {{U'\\', 1, false}, {U'~', 1, false}}},
+        {"controls show blank",
+         std::string("\x00\x07\x1f\x7f", 4),
+         0,
+         kScreen,
+         {{kBlank, 1, false}, {kBlank, 1, false}, {kBlank, 1, false}, {kBlank, 1, false}}},
+        {"single bytes that are no character",
+         "\x80\xa0\xfd\xff",
+         0,
+         kAscii,
+         {{kBlank, 1, false}, {kBlank, 1, false}, {kBlank, 1, false}, {kBlank, 1, false}}},
+        {"half-width katakana",
+         "\xa1\xb1\xdf",
+         0,
+         kScreen,
+         {{0xFF61, 1, false}, {0xFF71, 1, false}, {0xFF9F, 1, false}}},
+        {"double-byte characters",
+         "\x82\xa0\x84\x9f\x87\x40\xfa\x40",
+         0,
+         kScreen,
+         {{U'あ', 2, false}, {0x2500, 2, false}, {0x2460, 2, false}, {0x2170, 2, false}}},
+        {"the user-defined area has no glyph",
+         "\xf0\x40\xf9\xfc",
+         0,
+         kScreen,
+         {{kGeta, 2, false}, {kGeta, 2, false}}},
+        {"a bad second byte takes its cell all the same",
+         "\x81\x20x",
+         0,
+         kScreen,
+         {{kGeta, 2, false}, {U'x', 1, false}}},
+        {"a lead byte takes a lead byte as its second",
+         "\x82\x82",
+         0,
+         kScreen,
+         {{0xFF42, 2, false}}},
+        {"a lead byte in the last column pairs with the next row",
+         "a\x82",
+         0xA0,
+         kScreen,
+         {{U'a', 1, false}, {U'あ', 2, true}}},
+        {"a lead byte in the last cell of all", "\x82", 0, kScreen, {{kGeta, 2, true}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CellGlyph glyphs[kMaxRowCells];
+        const int count = RowGlyphs(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                    static_cast<int>(c.bytes.size()), c.after, glyphs, c.style);
+        std::vector<Shown> shown;
+        int col = 0;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(glyphs[i].col, col);
+            col += glyphs[i].cells;
+            shown.push_back({glyphs[i].code, glyphs[i].cells, glyphs[i].clipped});
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(CellGlyphs, ARowAsTextIsTrimmedAndKeepsACharacterCutOffAtTheEdge) {
+    const std::string row = std::string("\\ \x07 ") + std::string(75, ' ') + "\x82";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(row.data());
+    EXPECT_EQ(RowUtf8(bytes, 80, 0xA0), "¥   " + std::string(75, ' ') + "あ");
+    EXPECT_EQ(RowUtf8(bytes, 79, 0), "¥");
+    EXPECT_EQ(RowUtf8(bytes, 79, 0, kAscii), "\\");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "text/cell_glyphs.h"
+
+#include <array>
+#include <memory>
+
+#include "text/cp932.h"
+
+namespace {
+
+constexpr char32_t kUnknown = 0xFFFFFFFF;
+constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+
+constexpr bool IsPrivateUse(char32_t code) {
+    return code >= 0xE000 && code <= 0xF8FF;
+}
+
+// The lead bytes numbered 0 to kLeadCount - 1.
+constexpr int LeadIndex(uint8_t lead) {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+}
+
+char32_t DecodeSingle(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return kBlankGlyph;
+    if (byte == 0x5C) return 0xA5;    // YEN SIGN
+    if (byte == 0x7E) return 0x203E;  // OVERLINE
+    if (byte < 0x80) return byte;
+    if (IsHalfWidthKatakana(byte)) return 0xFF61 + (byte - 0xA1);
+    return kBlankGlyph;  // 80, A0 and FD..FF are no character
+}
+
+char32_t DecodeDouble(uint8_t lead, uint8_t trail) {
+    if (!IsTrailByte(trail) || IsUserDefinedLead(lead)) return kGetaMark;
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    char32_t code;
+    if (!DecodeCp932(pair, 2, &code) || IsPrivateUse(code) || code < 0x80) return kGetaMark;
+    return code;
+}
+
+}  // namespace
+
+char32_t SingleByteGlyph(uint8_t byte, TextStyle style) {
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> t;
+        for (int b = 0; b < 256; ++b)
+            t[b] = DecodeSingle(static_cast<uint8_t>(b));
+        return t;
+    }();
+    if (style == TextStyle::kAscii && (byte == 0x5C || byte == 0x7E)) return byte;
+    return table[byte];
+}
+
+char32_t DoubleByteGlyph(uint8_t lead, uint8_t trail) {
+    if (!IsLeadByte(lead)) return kGetaMark;
+    // Filled as codes are met: most files use a few hundred of the 15000.
+    static const std::unique_ptr<char32_t[]> cache = [] {
+        auto c = std::make_unique<char32_t[]>(kLeadCount * 256);
+        std::fill(c.get(), c.get() + kLeadCount * 256, kUnknown);
+        return c;
+    }();
+    char32_t& code = cache[LeadIndex(lead) * 256 + trail];
+    if (code == kUnknown) code = DecodeDouble(lead, trail);
+    return code;
+}
+
+int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs, TextStyle style) {
+    int n = 0;
+    for (int c = 0; c < count;) {
+        CellGlyph& g = glyphs[n++];
+        g.col = static_cast<int16_t>(c);
+        if (IsLeadByte(bytes[c])) {
+            const bool last = c + 1 == count;
+            g.cells = 2;
+            g.code = DoubleByteGlyph(bytes[c], last ? after : bytes[c + 1]);
+            g.clipped = last;
+        } else {
+            g.cells = 1;
+            g.code = SingleByteGlyph(bytes[c], style);
+            g.clipped = false;
+        }
+        c += g.cells;
+    }
+    return n;
+}
+
+std::string RowUtf8(const uint8_t* bytes, int count, uint8_t after, TextStyle style) {
+    CellGlyph glyphs[kMaxRowCells];
+    const int n = RowGlyphs(bytes, count, after, glyphs, style);
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        AppendUtf8(out, glyphs[i].code);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
