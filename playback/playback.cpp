@@ -46,7 +46,9 @@ void PumpLine(HWND window) {
     if (g_player.paused != 0) return;
     if (g_player.file == nullptr) return;
     char line[kLineBufferSize];
-    if (ReadTextLine(g_player.file, line) < 0) {
+    const int n = ReadTextLine(g_player.file, line);
+    if (n == kTextLineLater) return;  // a pipe with nothing yet
+    if (n < 0) {
         // A read error counts as the end of the file.
         SetCommandState(window, kRePlayCommand, true);
         if (g_player.endless != 0) Rewind();

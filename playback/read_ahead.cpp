@@ -12,7 +12,9 @@ bool HoldNextLine(HWND window) {
     if (held.holding) return true;
     if (g_player.file == nullptr) return false;
     const uint64_t before = TextStreamPosition(g_player.file);
-    if (ReadTextLine(g_player.file, held.line) < 0) {
+    const int n = ReadTextLine(g_player.file, held.line);
+    if (n == kTextLineLater) return false;
+    if (n < 0) {
         PumpLine(window);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "playback/text_stream.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,9 @@ struct TextStream {
     char held = 0;
     uint64_t consumed = 0;
     bool ended = false;  // end of file, a Ctrl-Z or a read error met
+    bool pipe = false;   // a FIFO or other file read without waiting
+    bool later = false;  // the last read found nothing yet
+    bool noWriter = false;
 };
 
 namespace {
@@ -48,10 +53,24 @@ size_t ReadSome(TextStream* s, char* at, size_t room) {
         s->memoryOffset += n;
         return n;
     }
+    s->later = false;
     for (;;) {
         const ssize_t n = ::read(s->fd, at, room);
-        if (n >= 0) return static_cast<size_t>(n);
-        if (errno != EINTR) return 0;
+        if (n > 0) {
+            s->noWriter = false;
+            return static_cast<size_t>(n);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && s->pipe) {
+            s->noWriter = false;
+            s->later = true;
+        } else if (n == 0 && s->pipe) {
+            // No writer: none has come yet, or the last has gone (the end).
+            pollfd fd{s->fd, POLLIN, 0};
+            const bool hungUp = ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
+            s->later = s->noWriter = !hungUp;
+        }
+        return 0;
     }
 }
 
@@ -66,6 +85,7 @@ bool Refill(TextStream* s, size_t* begin, size_t* write) {
     s->pos = s->len = kept;
     const size_t n = ReadSome(s, s->buffer + kept, kChunk);
     if (n == 0) {
+        if (s->later) return false;
         s->ended = true;
         return false;
     }
@@ -90,6 +110,45 @@ TextStream* TextStreamFromDescriptor(int fd) {
     s->fd = fd;
     s->buffer = new char[kBufferSize];
     return s;
+}
+
+TextStream* OpenPlayedFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;  // opens for reading, but is no file to play
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const bool pipe = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
+    if (!pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    TextStream* s = TextStreamFromDescriptor(fd);
+    s->pipe = pipe;
+    if (S_ISFIFO(info.st_mode)) {
+        // Until something comes, a FIFO without a writer reads as empty.
+        pollfd ready{fd, POLLIN, 0};
+        s->noWriter = ::poll(&ready, 1, 0) == 0;
+    }
+    return s;
+}
+
+std::string OpenErrorText(const std::string& path, int error) {
+    const char* reason =
+        error == EWOULDBLOCK ? "another program holds it locked" : std::strerror(error);
+    return "Open error: '" + path + "': " + reason;
+}
+
+bool TextStreamWaitsForWriter(const TextStream* s) {
+    return s != nullptr && s->noWriter;
 }
 
 TextStream* OpenTextStream(const char* path) {
@@ -125,6 +184,7 @@ void SetTextStreamReadSize(TextStream* s, size_t bytes) {
 }
 
 int NextTextLine(TextStream* s, const char** line) {
+    s->later = false;
     if (s->heldAt != nullptr) {
         *s->heldAt = s->held;
         s->heldAt = nullptr;
@@ -162,6 +222,14 @@ int NextTextLine(TextStream* s, const char** line) {
         any = true;
         break;
     }
+    if (s->later && !s->ended) {
+        // Nothing more yet: the piece so far is kept and looked at again
+        // next time, counted once.
+        s->pos = begin;
+        s->consumed -= write - begin;
+        *line = "";
+        return kTextLineLater;
+    }
     if (write == s->pos && s->pos < s->len) {
         s->held = buffer[write];
         s->heldAt = buffer + write;
@@ -180,6 +248,7 @@ int ReadTextLine(TextStream* s, char* buffer) {
 
 void RewindTextStream(TextStream* s) {
     s->ended = false;
+    s->later = false;
     s->consumed = 0;
     s->heldAt = nullptr;
     s->pos = 0;

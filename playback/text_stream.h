@@ -6,13 +6,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct TextStream;
 
 inline constexpr int kLineBufferSize = 1024;  // 1023 bytes and a NUL
+// What the reads return while a pipe has nothing to hand on yet.
+inline constexpr int kTextLineLater = -2;
 
 // Opens path for reading; nullptr with errno set when that fails.
 TextStream* OpenTextStream(const char* path);
+// Opens a file to play without ever waiting: a FIFO without a writer opens
+// at once, and a pipe that has nothing to read yet makes the reads return
+// kTextLineLater instead of blocking. Holds an exclusive flock lock while
+// open, so that a file another program has locked fails with EWOULDBLOCK.
+// nullptr with errno set when that fails.
+TextStream* OpenPlayedFile(const char* path);
+// What a failed OpenPlayedFile says: "Open error: 'PATH': the reason".
+std::string OpenErrorText(const std::string& path, int error);
+// True while the stream is a FIFO that no writer has opened.
+bool TextStreamWaitsForWriter(const TextStream* stream);
 // Takes over an open descriptor (closed by CloseTextStream).
 TextStream* TextStreamFromDescriptor(int fd);
 // Reads from memory that outlives the stream.
@@ -20,8 +33,9 @@ TextStream* TextStreamFromMemory(const uint8_t* data, size_t size);
 void CloseTextStream(TextStream* stream);
 
 // Reads the next piece into buffer (kLineBufferSize bytes), NUL-terminated.
-// Returns the number of bytes read (a NUL read from the file counts), or -1
-// at the end of the file or on a read error.
+// Returns the number of bytes read (a NUL read from the file counts), -1 at
+// the end of the file or on a read error, or kTextLineLater from a pipe
+// opened by OpenPlayedFile that has no whole piece yet (what it has is kept).
 int ReadTextLine(TextStream* stream, char* buffer);
 // The same piece without a copy: *line points into the stream's own buffer,
 // NUL-terminated, and stays valid until the next call on the stream.

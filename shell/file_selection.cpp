@@ -1,10 +1,7 @@
 #include "shell/file_selection.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,22 +13,6 @@
 namespace {
 
 constexpr char kFilter[] = "(*.ESC)\0*.ESC\0(*.*)\0*.*\0";
-
-// Opened so that no other program can open it while we play it: the old
-// platform's deny-read-and-write sharing mode. Linux locks are advisory, so
-// this holds only against programs that also take the lock.
-TextStream* OpenExclusively(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat status;
-    // A directory opens for reading on Linux but is no file to play.
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return TextStreamFromDescriptor(fd);
-}
 
 }  // namespace
 
@@ -63,8 +44,13 @@ bool OpenChosenFile(HWND window) {
     if (g_player.title.empty()) return false;
     // The names are shown upper-cased, but Linux matches names with regard
     // to case, so the file is opened by the name as given or chosen.
-    g_player.file = OpenExclusively(g_player.path);
+    // Held with an exclusive lock, so that no other program that asks for
+    // the lock too can open the file while it plays (Linux locks are
+    // advisory); a FIFO opens without waiting for its writer.
+    g_player.file = OpenPlayedFile(g_player.path.c_str());
     if (g_player.file == nullptr) {
+        // The box names no reason; a user at a terminal learns it here.
+        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(g_player.path, errno).c_str());
         MessageBeep(MB_ICONHAND);
         MessageBox(nullptr, DisplayName(UpperCaseName(g_player.path)).c_str(), "Open error",
                    MB_ICONHAND | MB_OK);
@@ -72,6 +58,9 @@ bool OpenChosenFile(HWND window) {
     }
     const std::string caption = "VIDRO - " + DisplayName(UpperCaseName(g_player.title));
     SetWindowText(window, caption.c_str());
+    if (TextStreamWaitsForWriter(g_player.file)) {
+        std::fprintf(stderr, "vidro: waiting for a writer on '%s'\n", g_player.path.c_str());
+    }
     return true;
 }
 

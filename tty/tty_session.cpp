@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "playback/pacing.h"
+#include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "tty/tty_player.h"
 #include "tty/tty_render.h"
@@ -30,6 +31,7 @@ std::string StatusText() {
     if (!g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil) {
         return g_ttyPlayer.message;
     }
+    if (TextStreamWaitsForWriter(g_player.file)) return "waiting for a writer on " + g_player.path;
     return ClipNote(g_view);
 }
 
@@ -80,9 +82,10 @@ bool Run() {
 }  // namespace
 
 int PlayInTerminal(const std::string& path) {
-    TextStream* file = OpenTextStream(path.c_str());
+    // Locked as the window locks it, and never waiting for a FIFO's writer.
+    TextStream* file = OpenPlayedFile(path.c_str());
     if (file == nullptr) {
-        std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, errno).c_str());
         return 1;
     }
     std::string error;

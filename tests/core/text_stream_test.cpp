@@ -3,6 +3,8 @@
 // rewinding, and the NUL that the interpreter stops at.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -205,6 +207,63 @@ TEST(TextStream, OpenFailsWithReason) {
     errno = 0;
     EXPECT_EQ(OpenTextStream("/tmp"), nullptr);
     EXPECT_EQ(errno, EISDIR);
+}
+
+// A FIFO read for playing never blocks: without a writer it opens at once
+// and waits; a writer that goes quiet gives "later", with the piece so far
+// kept (and its bytes counted once) until its LF comes; the writer's end is
+// the end of the file.
+TEST(TextStream, AFifoIsReadWithoutWaiting) {
+    char dir[] = "/tmp/vidro-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/f.esc";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    TextStream* s = OpenPlayedFile(path.c_str());
+    ASSERT_NE(s, nullptr);
+    char line[kLineBufferSize];
+    EXPECT_TRUE(TextStreamWaitsForWriter(s));
+    EXPECT_EQ(ReadTextLine(s, line), kTextLineLater);
+    const int writer = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    auto send = [&](const std::string& bytes) {
+        ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    EXPECT_EQ(ReadTextLine(s, line), kTextLineLater);
+    EXPECT_FALSE(TextStreamWaitsForWriter(s));
+    send("ab\r");
+    EXPECT_EQ(ReadTextLine(s, line), kTextLineLater);
+    EXPECT_EQ(ReadTextLine(s, line), kTextLineLater);
+    send("c\r\nde");
+    EXPECT_EQ(ReadTextLine(s, line), 4);
+    EXPECT_STREQ(line, "abc\n");
+    EXPECT_EQ(TextStreamPosition(s), 6u);
+    EXPECT_EQ(ReadTextLine(s, line), kTextLineLater);
+    close(writer);
+    EXPECT_EQ(ReadTextLine(s, line), 2);
+    EXPECT_STREQ(line, "de");
+    EXPECT_EQ(ReadTextLine(s, line), -1);
+    EXPECT_EQ(TextStreamPosition(s), 8u);
+    CloseTextStream(s);
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+TEST(TextStream, APlayedFileIsLockedAndAFailureSaysWhy) {
+    TempFile file("x\n");
+    TextStream* s = OpenPlayedFile(file.path());
+    ASSERT_NE(s, nullptr);
+    errno = 0;
+    EXPECT_EQ(OpenPlayedFile(file.path()), nullptr);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_EQ(OpenErrorText("a.esc", errno),
+              "Open error: 'a.esc': another program holds it locked");
+    CloseTextStream(s);
+    for (const char* path : {"/nonexistent/vidro/file.esc", "/tmp"}) {
+        errno = 0;
+        EXPECT_EQ(OpenPlayedFile(path), nullptr);
+        EXPECT_EQ(errno, path[1] == 'n' ? ENOENT : EISDIR);
+    }
+    EXPECT_EQ(OpenErrorText("b.esc", ENOENT), "Open error: 'b.esc': No such file or directory");
 }
 
 TEST(TextStream, InterpreterStopsAtTheNulOfAPiece) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -121,7 +122,12 @@ TEST_F(FileSelection, FailedOpenShowsTheUpperCasedPath) {
         Recording().calls.clear();
         g_player.title = "t";
         g_player.path = c.path;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(OpenChosenFile(window));
+        // Standard error names the real path and the reason the box leaves out.
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("vidro: Open error: '" + c.path + "': ", 0), 0u) << said;
+        EXPECT_GT(said.size(), c.path.size() + 24) << said;
         EXPECT_EQ(g_player.file, nullptr);
         EXPECT_EQ(RecordedCalls(),
                   (Lines{"MessageBeep 16", "MessageBox \"" + c.shown + "\" \"Open error\" 0010"}));
@@ -139,6 +145,23 @@ TEST_F(FileSelection, OpenFileIsLockedAgainstOtherPrograms) {
     g_player.file = nullptr;
     EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);  // released with the file
     ::close(other);
+}
+
+TEST_F(FileSelection, AFifoWithoutAWriterOpensAtOnceAndPlaysWhatComes) {
+    g_player.title = "pipe.esc";
+    g_player.path = dir.path + "/pipe.esc";
+    ASSERT_EQ(::mkfifo(g_player.path.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenChosenFile(window));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vidro: waiting for a writer on '" + g_player.path + "'\n");
+    char line[kLineBufferSize];
+    EXPECT_EQ(ReadTextLine(g_player.file, line), kTextLineLater);
+    const int writer = ::open(g_player.path.c_str(), O_WRONLY);
+    ASSERT_EQ(::write(writer, "ab\nc", 4), 4);
+    EXPECT_EQ(FirstLine(), "ab\n");
+    EXPECT_EQ(ReadTextLine(g_player.file, line), kTextLineLater);  // the writer is quiet
+    ::close(writer);
 }
 
 TEST_F(FileSelection, ChangeFileOpensTheChosenFile) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -298,6 +300,39 @@ TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANoteUntilItGrows) {
     EXPECT_EQ(child.term.Row(25), "") << "no note once everything fits";
     child.Send("q");
     EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(TtyEndToEnd, AFifoWithoutAWriterKeepsTheKeysWorkingAndPlaysWhatComes) {
+    char dir[] = "/tmp/vidro-tty-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/f.esc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TtyChild child({"--tty", fifo, "--tick-ms=1"});
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(25).rfind("waiting for a writer on " + fifo, 0) == 0;
+    })) << child.output;
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_EQ(write(writer, "hello\nwor", 9), 9);
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "hello"; })) << child.output;
+    // The writer stays open and quiet: the keys still work.
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+    EXPECT_EQ(child.term.Row(1), "") << "half a line is not played";
+    close(writer);
+    unlink(fifo.c_str());
+    rmdir(dir);
+}
+
+TEST(TtyEndToEnd, AFileAnotherProgramHoldsLockedIsAnOpenError) {
+    const int holder = open(FixturePath().c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    TtyChild child({"--tty", FixturePath()});
+    const int status = child.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(child.output.find("Open error: '" + FixturePath() + "'"), std::string::npos)
+        << child.output;
+    close(holder);
 }
 
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
