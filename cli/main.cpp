@@ -13,6 +13,7 @@
 #include "cli/headless_play.h"
 #include "cli/screen_text.h"
 #include "playback/pacing.h"
+#include "shell/file_names.h"
 #include "shell/shortcuts.h"
 #include "tty/tty_session.h"
 
@@ -44,10 +45,14 @@ constexpr const char* kHelp =
     "                            lists its options\n"
     "\n"
     "Playing in the terminal:\n"
-    "  --tty FILE                play in this terminal (80 x 26 shows all) with the\n"
-    "                            window's pacing; keys: space pause/continue,\n"
-    "                            r RePlay, e Endres (endless repeat), + / - speed,\n"
-    "                            . one line while paused, q or Ctrl-C quit\n"
+    "  --tty FILE                play in this terminal with the window's pacing;\n"
+    "                            keys: space pause/continue, r RePlay, e Endres\n"
+    "                            (endless repeat), + / - speed, . one line while\n"
+    "                            paused, q or Ctrl-C quit\n"
+    "      --status=WHEN         the status line (file, line, time, speed, state):\n"
+    "                            auto (default) on the row below the screen when\n"
+    "                            the terminal has 26 rows, else for a moment after\n"
+    "                            a key; always; never\n"
     "\n"
     "Pacing (two models):\n"
     "  --tick-ms=MS              ticks: every MS milliseconds (default 54.925, the old\n"
@@ -75,6 +80,7 @@ struct Options {
     double tickMs = kDefaultTickMs;
     double speed = 1.0;
     long baud = 0;  // 0: the tick model
+    StatusMode status = kStatusAuto;
 };
 
 [[noreturn]] void Usage(const std::string& message) {
@@ -175,6 +181,17 @@ Options Parse(int argc, char** argv) {
                 Usage("--baud takes a whole number from 300 to 115200, not '" + text + "'");
             }
             o.baud = static_cast<long>(ParseNumber("--baud", text, kMinBaud, kMaxBaud));
+        } else if (Is(arg, "--status")) {
+            const std::string when = Value(arg, "--status", i, argc, argv);
+            if (when == "auto") {
+                o.status = kStatusAuto;
+            } else if (when == "always") {
+                o.status = kStatusAlways;
+            } else if (when == "never") {
+                o.status = kStatusNever;
+            } else {
+                Usage("--status takes auto, always or never, not '" + when + "'");
+            }
         } else if (Is(arg, "--after")) {
             o.after = ParseLineNumber(Value(arg, "--after", i, argc, argv));
         } else if (Is(arg, "--color") || Is(arg, "--colour")) {
@@ -271,8 +288,12 @@ int main(int argc, char** argv) {
     ResetPacing();
     ConfigurePacing(o.tickMs, o.speed, o.baud);
     switch (o.mode) {
-        case Mode::Tty:
-            return PlayInTerminal(o.file);
+        case Mode::Tty: {
+            TtyOptions tty;
+            tty.status = o.status;
+            tty.name = DisplayName(o.file.substr(o.file.find_last_of('/') + 1));
+            return PlayInTerminal(o.file, tty);
+        }
         case Mode::Dump:
         case Mode::Print:
             return RunSnapshot(o);

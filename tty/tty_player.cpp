@@ -8,6 +8,7 @@
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
+#include "playback/status_line.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 
@@ -15,7 +16,6 @@ TtyPlayer g_ttyPlayer;
 
 namespace {
 
-constexpr int64_t kMessageMicros = 2'000'000;
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kEscape = 0x1B;
@@ -24,7 +24,7 @@ enum KeyState : int16_t { kPlainKeys, kAfterEscape, kInCsi, kInSs3 };
 
 void Say(const std::string& message) {
     g_ttyPlayer.message = message;
-    g_ttyPlayer.messageUntil = g_pacing.clock() + kMessageMicros;
+    g_ttyPlayer.messageUntil = g_pacing.clock() + kAfterKeyMicros;
 }
 
 std::string SpeedText() {
@@ -56,6 +56,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_player.file = file;
     g_player.path = path;
     g_player.title = path;
+    g_ttyPlayer.name = path.substr(path.find_last_of('/') + 1);
     InterpretLine(nullptr, kStartString);
     // The terminal has no menu, but the commands' states decide which keys
     // work, as a grayed item of the window's menu cannot be chosen.
@@ -69,6 +70,8 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_ttyPlayer.keyState = kPlainKeys;
     g_ttyPlayer.message.clear();
     g_ttyPlayer.messageUntil = 0;
+    g_ttyPlayer.keyUntil = 0;
+    g_ttyPlayer.keys = 0;
 }
 
 void StopTtyPlayer() {
@@ -101,7 +104,31 @@ int64_t MicrosUntilNextLine() {
     return TickPeriodMicros();
 }
 
+bool AfterKey() {
+    return g_ttyPlayer.keys > 0 && g_pacing.clock() < g_ttyPlayer.keyUntil;
+}
+
+std::string TtyStatusText(int width) {
+    if (!g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil) {
+        return FitToColumns(g_ttyPlayer.message, width);
+    }
+    StatusFacts facts = CurrentStatusFacts();
+    facts.name = g_ttyPlayer.name;
+    return FormatStatus(facts, width);
+}
+
+int64_t MicrosUntilKeyShowEnds() {
+    const int64_t now = g_pacing.clock();
+    int64_t until = -1;
+    for (int64_t end : {g_ttyPlayer.keyUntil, g_ttyPlayer.messageUntil}) {
+        if (end > now && (until < 0 || end - now < until)) until = end - now;
+    }
+    return until;
+}
+
 void HandleKey(uint8_t key) {
+    g_ttyPlayer.keyUntil = g_pacing.clock() + kAfterKeyMicros;
+    ++g_ttyPlayer.keys;
     switch (key) {
         case ' ':
             if (g_player.paused != 0) {

@@ -16,13 +16,20 @@ struct TtyPlayer {
     int16_t keyState;     // where FeedKeys is in an escape sequence
     std::string message;  // shown briefly in the status line
     int64_t messageUntil;
+    std::string name;  // the file as the status names it (UTF-8)
+    int64_t keyUntil;  // the status shows until then after a key
+    unsigned keys;     // keys taken so far, so that a new one is seen at once
 };
+
+// How long the status and a key's message show after the key.
+inline constexpr int64_t kAfterKeyMicros = 1'500'000;
 
 extern TtyPlayer g_ttyPlayer;
 
 // Takes over file (an open stream, closed by StopTtyPlayer) as start-up does:
 // the headless platform with 8 x 16 cells, the screen reset, the start
-// string, and the commands' start states. Pacing is left as it is.
+// string, and the commands' start states. Pacing is left as it is. The
+// status names the file by the last part of path until name is set.
 void StartTtyPlayer(TextStream* file, const std::string& path);
 void StopTtyPlayer();
 
@@ -32,6 +39,15 @@ void StopTtyPlayer();
 void PlayDueLines();
 // How long the loop may wait before PlayDueLines has something to do.
 int64_t MicrosUntilNextLine();
+
+// Whether a key was pressed within kAfterKeyMicros.
+bool AfterKey();
+// The status line's text now: a key's message while it lasts, else the
+// status, at most width columns.
+std::string TtyStatusText(int width);
+// How long until AfterKey or the message ends, whichever is first; -1 when
+// neither is pending.
+int64_t MicrosUntilKeyShowEnds();
 
 // One key from the terminal: space, r, e, q, Ctrl-C, Ctrl-Z, +, -, '.'.
 void HandleKey(uint8_t key);

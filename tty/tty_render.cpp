@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "playback/status_line.h"
 #include "text/cp932.h"
 #include "tty/cell_glyphs.h"
 
@@ -58,13 +59,15 @@ void Advance(Pen& pen, const TtyView& view, int cells) {
     if (pen.col >= view.termCols) pen.col = -1;
 }
 
-void Put(const Glyph& g, int row, int visibleCols, const TtyView& view, Pen& pen,
-         std::string& out) {
-    MoveTo(pen, row, g.col, out);
+// row and g.col are screen places; the view puts them on the terminal.
+void Put(const Glyph& g, int row, const TtyView& view, Pen& pen, std::string& out) {
+    const int termRow = view.top + row - view.firstRow;
+    const int termCol = view.left + g.col;
+    MoveTo(pen, termRow, termCol, out);
     SetColours(pen, g.fg, g.bg, view.trueColour, out);
     char text[8];
     int length = 0;
-    if (g.col + g.width > visibleCols) {
+    if (g.col + g.width > view.cols) {
         // Half a double-width glyph would not fit: its first cell shows blank.
         out += ' ';
         Advance(pen, view, 1);
@@ -82,11 +85,11 @@ void Put(const Glyph& g, int row, int visibleCols, const TtyView& view, Pen& pen
     if (g.width == 2) {
         out += "  ";
         Advance(pen, view, 2);
-        MoveTo(pen, row, g.col, out);
+        MoveTo(pen, termRow, termCol, out);
     }
     out.append(text, static_cast<size_t>(length));
     pen.col = -1;
-    if (g.col + g.width < view.termCols) MoveTo(pen, row, g.col + g.width, out);
+    if (termCol + g.width < view.termCols) MoveTo(pen, termRow, termCol + g.width, out);
 }
 
 bool Changed(const TtyView& view, const Glyph& g, int row) {
@@ -106,6 +109,67 @@ void Remember(TtyView& view, const Glyph& g, int row) {
     }
 }
 
+void ForgetRows(TtyView& view, int first, int count) {
+    std::memset(view.width + first * kScreenCols, -1, static_cast<size_t>(count) * kScreenCols);
+}
+
+}  // namespace
+
+void FollowCursor(TtyView& view) {
+    if (view.rows >= kScreenRows) return;
+    const int cursor = std::clamp<int>(g_terminal.cursorRow, 0, kScreenRows - 1);
+    int first = view.firstRow;
+    if (cursor < first) first = cursor;
+    if (cursor >= first + view.rows) first = cursor - view.rows + 1;
+    first = std::clamp(first, 0, kScreenRows - view.rows);
+    if (first == view.firstRow) return;
+    view.firstRow = first;
+    ForgetRows(view, 0, kScreenRows);
+}
+
+namespace {
+
+bool IsAscii(const std::string& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
+// The status line in the terminal's own colours. Mostly one field has
+// changed (the line number, the time): only the changed part is sent.
+void PutLine(TtyView& view, const std::string& text, int columns, Pen& pen, std::string& out) {
+    const std::string& old = view.line;
+    size_t from = 0;
+    size_t to = text.size();
+    int at = 0;            // the column where text[from] goes
+    bool inPlace = false;  // what follows the sent part is already right
+    if (view.lineKnown) {
+        while (from < text.size() && from < old.size() && old[from] == text[from])
+            ++from;
+        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+            --from;  // not inside a character
+        FitToColumns(text.substr(0, from), view.cols, &at);
+        // The same length and ASCII where they differ: the rest stays in place.
+        if (old.size() == text.size()) {
+            while (to > from && old[to - 1] == text[to - 1])
+                --to;
+            inPlace = IsAscii(text, from, to) && IsAscii(old, from, to);
+            if (!inPlace) to = text.size();
+        }
+    }
+    if (inPlace && from == to) return;
+    MoveTo(pen, view.lineRow, view.left + at, out);
+    out += "\x1b[0m";
+    pen.fg = pen.bg = Rgb{-1, -1, -1};
+    out.append(text, from, to - from);
+    // In the last column the cursor stays on the last character, which an
+    // erase would take with it; there is nothing after it to erase then.
+    if (!inPlace && view.left + columns < view.termCols) {
+        out += "\x1b[K";
+    }
+    pen.col = -1;
+}
+
 int Level(int v) {
     return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40;
 }
@@ -117,52 +181,92 @@ int Distance(int r, int g, int b, int r2, int g2, int b2) {
 }  // namespace
 
 void ResetView(TtyView& view, int termRows, int termCols, bool trueColour) {
-    view.termRows = termRows;
-    view.termCols = termCols;
+    view.termRows = std::max(termRows, 0);
+    view.termCols = std::max(termCols, 0);
     view.trueColour = trueColour;
-    std::memset(view.width, -1, sizeof view.width);
-    view.status.clear();
-    view.statusKnown = false;
+    view.cols = std::min(view.termCols, kScreenCols);
+    view.left = (view.termCols - view.cols) / 2;
+    if (view.termRows >= kTtyRowsNeeded) {
+        view.rows = kScreenRows;
+        view.top = (view.termRows - kTtyRowsNeeded) / 2;
+        view.lineRow = view.top + kScreenRows;
+        view.lineOverScreen = false;
+    } else if (view.termRows == kScreenRows) {
+        view.rows = kScreenRows;
+        view.top = 0;
+        view.lineRow = kScreenRows - 1;
+        view.lineOverScreen = true;
+    } else {
+        view.rows = std::max(view.termRows - 1, 0);
+        view.top = 0;
+        view.lineRow = view.termRows - 1;
+        view.lineOverScreen = false;
+    }
+    view.firstRow = 0;
+    ForgetRows(view, 0, kScreenRows);
+    view.line.clear();
+    view.lineKnown = false;
 }
 
 std::string ClipNote(const TtyView& view) {
-    if (view.termRows >= kTtyRowsNeeded && view.termCols >= kScreenCols) return "";
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer,
-                  "terminal %d x %d: showing %d x %d of the screen (80 x %d shows all)",
-                  view.termCols, view.termRows, std::min(view.termCols, kScreenCols),
-                  std::clamp(view.termRows - 1, 0, kScreenRows), kTtyRowsNeeded);
+    const bool rowsCut = view.rows < kScreenRows;
+    const bool colsCut = view.cols < kScreenCols;
+    if (!rowsCut && !colsCut) return "";
+    char buffer[160];
+    if (rowsCut && colsCut) {
+        std::snprintf(buffer, sizeof buffer,
+                      "rows %d-%d, columns 1-%d, following the cursor; 80 x 25 shows all",
+                      view.firstRow + 1, view.firstRow + view.rows, view.cols);
+    } else if (rowsCut) {
+        std::snprintf(buffer, sizeof buffer,
+                      "rows %d-%d of 25, following the cursor; 25 rows show all", view.firstRow + 1,
+                      view.firstRow + view.rows);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "columns 1-%d of 80; 80 columns show all", view.cols);
+    }
     return buffer;
 }
 
-void RenderFrame(TtyView& view, const std::string& status, std::string& out) {
+std::string LineText(const TtyView& view, StatusMode mode, bool afterKey,
+                     const std::string& status) {
+    const bool roomOfItsOwn = !view.lineOverScreen && ClipNote(view).empty();
+    if (mode == kStatusAlways || (mode == kStatusAuto && (roomOfItsOwn || afterKey))) {
+        return status;
+    }
+    return ClipNote(view);
+}
+
+void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     Pen pen;
-    const int visibleRows = std::clamp(view.termRows - 1, 0, kScreenRows);
-    const int visibleCols = std::min(view.termCols, kScreenCols);
+    FollowCursor(view);
+    int columns = 0;
+    const std::string text = FitToColumns(line, view.cols, &columns);
+    // At 25 rows the line takes the screen's last row while it shows; the
+    // row is drawn again once it goes.
+    const bool covering = view.lineOverScreen && !text.empty();
+    const int rows = covering ? view.rows - 1 : view.rows;
+    if (covering) ForgetRows(view, view.firstRow + rows, 1);
     Glyph glyphs[kScreenCols];
-    for (int r = 0; r < visibleRows; ++r) {
+    for (int r = view.firstRow; r < view.firstRow + rows; ++r) {
         const int count = RowGlyphs(r, glyphs);
-        for (int i = 0; i < count && glyphs[i].col < visibleCols; ++i) {
+        for (int i = 0; i < count && glyphs[i].col < view.cols; ++i) {
             const Glyph& g = glyphs[i];
             if (!Changed(view, g, r)) continue;
-            Put(g, r, visibleCols, view, pen, out);
+            Put(g, r, view, pen, out);
             Remember(view, g, r);
         }
     }
-    if (view.termRows < 1 || (view.statusKnown && status == view.status)) return;
-    // The status line is plain text in the terminal's own colours.
-    MoveTo(pen, view.termRows - 1, 0, out);
-    out += "\x1b[0m";
-    std::string text = status.substr(0, static_cast<size_t>(std::max(view.termCols - 1, 0)));
-    for (char& ch : text) {
-        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F) {
-            ch = '?';
-        }
+    if (view.lineRow < 0) return;
+    if (view.lineOverScreen && text.empty()) {
+        // The screen's row is back; nothing is left of the line.
+        view.line.clear();
+        view.lineKnown = true;
+        return;
     }
-    out += text;
-    out += "\x1b[K";
-    view.status = status;
-    view.statusKnown = true;
+    if (view.lineKnown && text == view.line) return;
+    PutLine(view, text, columns, pen, out);
+    view.line = text;
+    view.lineKnown = true;
 }
 
 int Palette256(const Rgb& c) {

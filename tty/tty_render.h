@@ -1,6 +1,14 @@
 // Drawing g_screen on a terminal: each frame sends only the glyphs whose
-// cells changed since the last frame, plus the status line below the 25
-// rows. A terminal smaller than 80 x 26 shows the part that fits and says so.
+// cells changed since the last frame, and the status line.
+//
+// How the screen fits the terminal:
+// - 26 rows or more: the whole screen, centred, with the status line on the
+//   row below it;
+// - exactly 25 rows: the whole screen; the status line, when there is one
+//   to show, covers its last row, which is drawn again once it goes;
+// - 24 rows or fewer: as many rows as fit above a note that says so, the
+//   rows around the cursor; the status line goes over the note.
+// A terminal narrower than 80 columns shows the left part, with the note.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +18,51 @@
 
 inline constexpr int kTtyRowsNeeded = kScreenRows + 1;  // the screen and the status line
 
+// --status: auto shows the status where it costs no row of the screen, and
+// for a moment after a key where it would; always keeps it shown; never
+// shows none (a note about a clipped view stays).
+enum StatusMode : int16_t { kStatusAuto, kStatusAlways, kStatusNever };
+
 // What the terminal shows, as far as this program drew it.
 struct TtyView {
     int termRows;
     int termCols;
     bool trueColour;             // 24-bit SGR, else the 256-colour palette
+    int top;                     // the terminal row of screen row firstRow
+    int left;                    // the terminal column of screen column 0
+    int firstRow;                // the first screen row shown
+    int rows;                    // how many screen rows fit with the line
+    int cols;                    // how many screen columns fit
+    int lineRow;                 // the terminal row of the status line or note, -1 none
+    bool lineOverScreen;         // the line, when shown, covers the screen's last row
     Cell shown[kScreenCells];    // the cells as last sent
     int8_t width[kScreenCells];  // the glyph width sent at the cell, 0 for the second
                                  // cell of a double-width glyph, -1 not drawn yet
-    std::string status;          // the text of the status line as last sent
-    bool statusKnown;
+    std::string line;            // the text of the line as last sent
+    bool lineKnown;
 };
 
-// Forgets what the terminal shows (after a resize or a clear): the next frame
-// draws everything.
+// Forgets what the terminal shows (after a resize or a clear) and fits the
+// screen to its size: the next frame draws everything.
 void ResetView(TtyView& view, int termRows, int termCols, bool trueColour);
+
+// Below 25 rows the view keeps the cursor's row in sight, moving as little
+// as it can. RenderFrame does it too; called first, the note it makes fits.
+void FollowCursor(TtyView& view);
 
 // The note for a terminal too small for the whole screen, or "".
 std::string ClipNote(const TtyView& view);
 
+// What the line shows: status (the status, or a message in its place) when
+// mode and the terminal call for it (afterKey: a key was pressed a moment
+// ago), else the note of a clipped view, else nothing.
+std::string LineText(const TtyView& view, StatusMode mode, bool afterKey,
+                     const std::string& status);
+
 // Appends to out what brings the terminal from what view says it shows to
-// g_screen with status in the last line, and updates view.
-void RenderFrame(TtyView& view, const std::string& status, std::string& out);
+// g_screen with line on the status line, and updates view. An empty line
+// lets the screen's last row show again at 25 rows.
+void RenderFrame(TtyView& view, const std::string& line, std::string& out);
 
 // The index in the xterm 256-colour palette nearest to c.
 int Palette256(const Rgb& c);

@@ -18,29 +18,44 @@
 
 namespace {
 
+// How often the status line may change while nothing else does: its time
+// counts seconds, and a line number at every line would cost more bytes
+// than many animations.
+constexpr int64_t kStatusRefreshMicros = 250'000;
+
 TtyView g_view;
+StatusMode g_statusMode = kStatusAuto;
+std::string g_status;
+int64_t g_statusDue = 0;
+unsigned g_statusKeys = 0;
 
 void Resize() {
     int rows = kTtyRowsNeeded;
     int cols = kScreenCols;
     TerminalSize(STDOUT_FILENO, rows, cols);
     ResetView(g_view, rows, cols, TerminalHasTrueColour());
+    g_statusDue = 0;
 }
 
-std::string StatusText() {
-    if (!g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil) {
-        return g_ttyPlayer.message;
+// The status is made afresh after a key at once, else at most every
+// kStatusRefreshMicros.
+std::string LineNow() {
+    const int64_t now = g_pacing.clock();
+    if (now >= g_statusDue || g_statusKeys != g_ttyPlayer.keys) {
+        g_status = TtyStatusText(g_view.cols);
+        g_statusDue = now + kStatusRefreshMicros;
+        g_statusKeys = g_ttyPlayer.keys;
     }
     if (TextStreamWaitsForWriter(g_player.file)) return "waiting for a writer on " + g_player.path;
-    return ClipNote(g_view);
+    FollowCursor(g_view);
+    return LineText(g_view, g_statusMode, AfterKey(), g_status);
 }
 
 int WaitMillis() {
     int64_t micros = MicrosUntilNextLine();
-    if (!g_ttyPlayer.message.empty()) {
-        const int64_t untilMessageEnds = g_ttyPlayer.messageUntil - g_pacing.clock();
-        if (untilMessageEnds > 0) micros = std::min(micros, untilMessageEnds);
-    }
+    const int64_t keyShow = MicrosUntilKeyShowEnds();
+    if (keyShow >= 0) micros = std::min(micros, keyShow);
+    if (g_statusMode != kStatusNever) micros = std::min(micros, g_statusDue - g_pacing.clock());
     return static_cast<int>(std::clamp<int64_t>((micros + 999) / 1000, 0, 1000));
 }
 
@@ -52,7 +67,7 @@ bool Run() {
     while (!g_ttyPlayer.quit) {
         PlayDueLines();
         frame.clear();
-        RenderFrame(g_view, StatusText(), frame);
+        RenderFrame(g_view, LineNow(), frame);
         if (!frame.empty() && !WriteFully(STDOUT_FILENO, frame.data(), frame.size())) return false;
 
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ResizeNoticeFd(), POLLIN, 0}};
@@ -81,7 +96,7 @@ bool Run() {
 
 }  // namespace
 
-int PlayInTerminal(const std::string& path) {
+int PlayInTerminal(const std::string& path, const TtyOptions& options) {
     // Locked as the window locks it, and never waiting for a FIFO's writer.
     TextStream* file = OpenPlayedFile(path.c_str());
     if (file == nullptr) {
@@ -95,6 +110,8 @@ int PlayInTerminal(const std::string& path) {
         return 1;
     }
     StartTtyPlayer(file, path);
+    if (!options.name.empty()) g_ttyPlayer.name = options.name;
+    g_statusMode = options.status;
     Resize();
     const bool ok = Run();
     LeaveTerminal();

@@ -175,4 +175,20 @@ TEST_F(TtyPlayerTest, SpeedKeysShowTheNewPace) {
     EXPECT_EQ(g_ttyPlayer.message, "speed 1.5x (1440 bytes a second)");
 }
 
+TEST_F(TtyPlayerTest, AKeyShowsTheStatusAndItsMessageForAMoment) {
+    Start("a\n", 10);
+    EXPECT_FALSE(AfterKey());
+    EXPECT_EQ(TtyStatusText(80), "test.esc  1x  playing");
+    HandleKey(' ');
+    EXPECT_TRUE(AfterKey());
+    EXPECT_EQ(TtyStatusText(80), "Pause");
+    EXPECT_EQ(MicrosUntilKeyShowEnds(), kAfterKeyMicros);
+    Advance(kAfterKeyMicros - 1);
+    EXPECT_TRUE(AfterKey());
+    Advance(1);
+    EXPECT_FALSE(AfterKey());
+    EXPECT_EQ(MicrosUntilKeyShowEnds(), -1);
+    EXPECT_EQ(TtyStatusText(80), "test.esc  1x  paused") << "the state stays in the status";
+}
+
 }  // namespace

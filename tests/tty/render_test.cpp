@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -35,6 +36,13 @@ std::unique_ptr<TtyView> View(int rows, int cols, bool trueColour = true) {
 }
 
 constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kTerminalDefault{240, 240, 240};  // libvterm's own foreground
+
+// The note as the session makes it: after the view has followed the cursor.
+std::string Note(TtyView& view) {
+    FollowCursor(view);
+    return ClipNote(view);
+}
 
 TEST(TtyRender, FirstFrameShowsTheDecodedScreenInItsColours) {
     for (bool trueColour : {true, false}) {
@@ -101,29 +109,138 @@ TEST(TtyRender, LaterFramesSendOnlyWhatChanged) {
     EXPECT_EQ(term.Row(9), "         Z");
 }
 
-TEST(TtyRender, ASmallTerminalGetsAClippedViewAndANote) {
+// Every row of the screen says which it is; the cursor ends on row 0.
+void LabelledScreen() {
     FreshScreen();
-    InterpretLine(nullptr,
-                  "0123456789012345678901234567890123456789012345678901234567890123456789\n");
-    InterpretLine(nullptr, "\x1b[2;40H\x82\xa0tail\x1b[20;1Hrow 19\x1b[25;1Hlast row");
-    auto view = View(20, 40);
-    VtermScreen term(20, 40);
-    const std::string out = Frame(*view, term, ClipNote(*view));
-    EXPECT_EQ(term.Row(0), "0123456789012345678901234567890123456789");
-    EXPECT_EQ(term.Row(1), "") << "half a double-width character is not drawn";
-    EXPECT_EQ(term.Row(18), "");
-    EXPECT_EQ(term.Row(19), "terminal 40 x 20: showing 40 x 19 of th");
-    EXPECT_EQ(out.find("row 19"), std::string::npos) << "row 19 is the status line here";
-    EXPECT_EQ(out.find("last row"), std::string::npos);
+    for (int r = 0; r < kScreenRows; ++r) {
+        char line[32];
+        std::snprintf(line, sizeof line, "\x1b[%d;1H\x1b[3%dmrow %d", r + 1, 1 + r % 7, r);
+        InterpretLine(nullptr, line);
+    }
+    InterpretLine(nullptr, "\x1b[1;1H");
+}
+
+std::string Pad(int columns, const std::string& text) {
+    return std::string(static_cast<size_t>(columns), ' ') + text;
+}
+
+TEST(TtyRender, TheScreenFitsTheTerminal) {
+    struct Case {
+        int rows;
+        int cols;
+        int top;    // where screen row 0 shows
+        int left;   // where screen column 0 shows
+        int line;   // the terminal row of the status line
+        int shown;  // screen rows shown with the status line
+    };
+    const Case cases[] = {
+        {26, 80, 0, 0, 25, 25},    // the status below the screen
+        {40, 120, 7, 20, 32, 25},  // centred, the status below
+        {25, 80, 0, 0, 24, 24},    // the status over the last row
+        {24, 80, 0, 0, 23, 23},    // rows 1 to 23 and a note
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        LabelledScreen();
+        auto view = View(c.rows, c.cols);
+        VtermScreen term(c.rows, c.cols);
+        Frame(*view, term, "STATUS");
+        for (int r = 0; r < c.shown; ++r)
+            ASSERT_EQ(term.Row(c.top + r), Pad(c.left, "row " + std::to_string(r)));
+        EXPECT_EQ(term.Foreground(c.top + 1, c.left), (Rgb{0, 255, 0})) << "in the file's colours";
+        EXPECT_EQ(term.Row(c.line), Pad(c.left, "STATUS"));
+        EXPECT_EQ(term.Foreground(c.line, c.left), kTerminalDefault)
+            << "in the terminal's own colours";
+        EXPECT_EQ(term.Background(c.line, c.left), kBlack);
+        for (int r = 0; r < c.top; ++r)
+            EXPECT_EQ(term.Row(r), "");
+    }
+}
+
+TEST(TtyRender, At25RowsTheLastRowComesBackWhenTheStatusGoes) {
+    LabelledScreen();
+    auto view = View(25, 80);
+    VtermScreen term(25, 80);
+    Frame(*view, term);
+    EXPECT_EQ(term.Row(24), "row 24") << "the whole screen while no status shows";
+    Frame(*view, term, "STATUS");
+    EXPECT_EQ(term.Row(24), "STATUS");
+    // What the file draws on the covered row meanwhile is not lost.
+    InterpretLine(nullptr, "\x1b[25;10H\x1b[44mnew");
+    Frame(*view, term, "STATUS 2");
+    EXPECT_EQ(term.Row(24), "STATUS 2");
+    Frame(*view, term);
+    EXPECT_EQ(term.Row(24), "row 24   new");
+    EXPECT_EQ(term.Foreground(24, 0), (Rgb{0, 0, 255}));
+    EXPECT_EQ(term.Background(24, 9), (Rgb{0, 0, 255}));
+    EXPECT_EQ(term.Background(24, 20), kBlack);
+    for (int r = 0; r < 24; ++r)
+        ASSERT_EQ(term.Row(r), "row " + std::to_string(r));
+}
+
+TEST(TtyRender, BelowTwentyFiveRowsTheViewFollowsTheCursor) {
+    LabelledScreen();
+    auto view = View(24, 80);
+    VtermScreen term(24, 80);
+    Frame(*view, term, Note(*view));
+    EXPECT_EQ(term.Row(23), "rows 1-23 of 25, following the cursor; 25 rows show all");
+    InterpretLine(nullptr, "\x1b[25;1H");  // the cursor to the last row
+    Frame(*view, term, Note(*view));
+    EXPECT_EQ(term.Row(0), "row 2");
+    EXPECT_EQ(term.Row(22), "row 24");
+    EXPECT_EQ(term.Row(23), "rows 3-25 of 25, following the cursor; 25 rows show all");
+    InterpretLine(nullptr, "\x1b[5;1H");  // in sight: the view stays
+    Frame(*view, term, Note(*view));
+    EXPECT_EQ(term.Row(0), "row 2");
+    InterpretLine(nullptr, "\x1b[1;1H");
+    Frame(*view, term, Note(*view));
+    EXPECT_EQ(term.Row(0), "row 0");
+    EXPECT_EQ(term.Row(22), "row 22");
+
+    // Narrow as well: the left columns, and the note says both.
+    auto narrow = View(12, 40);
+    VtermScreen small(12, 40);
+    Frame(*narrow, small, Note(*narrow));
+    EXPECT_EQ(small.Row(10), "row 10");
+    EXPECT_EQ(small.Row(11), "rows 1-11, columns 1-40, following the c");
+}
+
+TEST(TtyRender, WhatTheLineShowsFollowsTheModeAndTheSize) {
+    struct Case {
+        int rows;
+        StatusMode mode;
+        bool afterKey;
+        const char* line;
+    };
+    const char* note = "rows 1-23 of 25, following the cursor; 25 rows show all";
+    const Case cases[] = {
+        {26, kStatusAuto, false, "STATUS"},   {26, kStatusNever, true, ""},
+        {26, kStatusAlways, false, "STATUS"}, {25, kStatusAuto, false, ""},
+        {25, kStatusAuto, true, "STATUS"},    {25, kStatusAlways, false, "STATUS"},
+        {25, kStatusNever, true, ""},         {24, kStatusAuto, false, note},
+        {24, kStatusAuto, true, "STATUS"},    {24, kStatusAlways, false, "STATUS"},
+        {24, kStatusNever, true, note},
+    };
+    FreshScreen();
+    for (const Case& c : cases) {
+        auto view = View(c.rows, 80);
+        EXPECT_EQ(LineText(*view, c.mode, c.afterKey, "STATUS"), c.line)
+            << c.rows << " rows, mode " << c.mode << (c.afterKey ? ", after a key" : "");
+    }
 }
 
 TEST(TtyRender, TheStatusLineIsSentWhenItChanges) {
     FreshScreen();
     auto view = View(26, 80);
     VtermScreen term(26, 80);
-    Frame(*view, term, "speed 2x");
-    EXPECT_EQ(term.Row(25), "speed 2x");
-    EXPECT_EQ(Frame(*view, term, "speed 2x"), "");
+    Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01");
+    EXPECT_EQ(term.Row(25), "DEMO.ESC  line 9 / 20  00:01");
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01"), "");
+    // One field changed: only it is sent.
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 10 / 20  00:01"),
+              "\x1b[26;16H\x1b[0m10 / 20  00:01\x1b[K");
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 11 / 20  00:01"), "\x1b[26;17H\x1b[0m1");
+    EXPECT_EQ(term.Row(25), "DEMO.ESC  line 11 / 20  00:01");
     Frame(*view, term, "\x1b[2Jx");  // a status is shown as text, never obeyed
     EXPECT_EQ(term.Row(25), "?[2Jx");
     Frame(*view, term, "");
@@ -163,9 +280,10 @@ TEST(TtyRender, FramesOfChangesAddUpToTheWholeScreen) {
             Frame(*view, term);
 
             auto whole = View(size.rows, size.cols, size.trueColour);
+            whole->firstRow = view->firstRow;  // where following the cursor has got to
             VtermScreen fresh(size.rows, size.cols);
             Frame(*whole, fresh);
-            for (int r = 0; r < size.rows; ++r) {
+            for (int r = 0; r < size.rows - 1; ++r) {
                 ASSERT_EQ(term.Row(r), fresh.Row(r)) << "round " << round << " row " << r;
                 for (int c = 0; c < size.cols; ++c) {
                     // The right half of a wide character shows the left half's colours.

@@ -291,13 +291,15 @@ TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANoteUntilItGrows) {
     ASSERT_TRUE(child.ReadUntil([&] {
         return child.term.Row(4) == "         fifth ┌ ┐" && !child.term.Row(11).empty();
     })) << child.output;
-    EXPECT_EQ(child.term.Row(11), "terminal 40 x 12: showing 40 x 11 of th");
+    EXPECT_EQ(child.term.Row(11), "rows 1-11, columns 1-40, following the c");
     child.Resize(26, 100);
+    const std::string centred(10, ' ');
     ASSERT_TRUE(child.ReadUntil([&] {
-        return child.term.Row(11).empty() && child.term.Row(4) == "         fifth ┌ ┐";
+        return child.term.Row(11).empty() && child.term.Row(4) == centred + "         fifth ┌ ┐";
     })) << child.output;
-    EXPECT_EQ(child.term.Row(0), "fourth");
-    EXPECT_EQ(child.term.Row(25), "") << "no note once everything fits";
+    EXPECT_EQ(child.term.Row(0), centred + "fourth");
+    EXPECT_EQ(child.term.Row(25).rfind(centred + "vidro-tty-", 0), 0u)
+        << "the status once everything fits: " << child.term.Row(25);
     child.Send("q");
     EXPECT_EQ(child.WaitForExit(), 0);
 }
@@ -335,6 +337,103 @@ TEST(TtyEndToEnd, AFileAnotherProgramHoldsLockedIsAnOpenError) {
     close(holder);
 }
 
+// Every row says which it is; the file ends with the cursor at the top.
+std::string LabelledPath() {
+    static const std::string path = [] {
+        std::string bytes;
+        for (int r = 1; r <= 25; ++r)
+            bytes += "\x1b[" + std::to_string(r) + ";1Hrow " + std::to_string(r) + "\x1b[1;1H\n";
+        bytes += "\x1b[1;1H";
+        char name[] = "/tmp/vidro-rows-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+TEST(TtyEndToEnd, TheScreenFitsTheCommonTerminalSizes) {
+    struct Case {
+        int rows;
+        int cols;
+        int top;          // the terminal row of screen row 1
+        int left;         // the terminal column of screen column 1
+        int line;         // the terminal row of the status line
+        int shown;        // the screen rows that show
+        bool statusOver;  // the status shows only for a moment after a key, over a row
+    };
+    const Case cases[] = {
+        {24, 80, 0, 0, 23, 23, true},
+        {25, 80, 0, 0, 24, 25, true},
+        {26, 80, 0, 0, 25, 25, false},
+        {40, 120, 7, 20, 32, 25, false},
+    };
+    const std::string name = LabelledPath().substr(5);  // the status names the file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        TtyChild child({"--tty", LabelledPath(), "--tick-ms=1"}, c.rows, c.cols);
+        const std::string pad(static_cast<size_t>(c.left), ' ');
+        auto lineIs = [&](const std::string& text) {
+            return child.term.Row(c.line).rfind(pad + text, 0) == 0;
+        };
+        auto rowsShow = [&] {
+            for (int r = 0; r < c.shown; ++r) {
+                if (child.term.Row(c.top + r) != pad + "row " + std::to_string(r + 1)) return false;
+            }
+            return true;
+        };
+        const std::string note = "rows 1-23 of 25, following the cursor; 25 rows show all";
+        if (c.statusOver) {
+            // At the end, with the cursor on the top row: the view starts there.
+            ASSERT_TRUE(child.ReadUntil([&] {
+                return rowsShow() && (c.rows == 25 || child.term.Row(c.line) == note);
+            })) << child.output;
+            child.Send("x");  // any key shows the status
+            ASSERT_TRUE(child.ReadUntil([&] { return lineIs(name); })) << child.term.Row(c.line);
+            EXPECT_NE(child.term.Row(c.line).find("at the end"), std::string::npos)
+                << child.term.Row(c.line);
+            // A moment later the row (or the note) is back.
+            ASSERT_TRUE(child.ReadUntil([&] {
+                return rowsShow() && (c.rows == 25 || child.term.Row(c.line) == note);
+            })) << child.term.Row(c.line);
+        } else {
+            ASSERT_TRUE(child.ReadUntil([&] {
+                return rowsShow() && lineIs(name) &&
+                       child.term.Row(c.line).find("at the end") != std::string::npos;
+            })) << child.output;
+            for (int r = 0; r < c.top; ++r)
+                EXPECT_EQ(child.term.Row(r), "");
+        }
+        child.Send("q");
+        EXPECT_EQ(child.WaitForExit(), 0);
+    }
+}
+
+TEST(TtyEndToEnd, TheStatusOptionShowsOrHidesTheStatus) {
+    const std::string name = LabelledPath().substr(5);
+    {
+        // always: at 25 rows the status keeps the last row.
+        TtyChild child({"--tty", LabelledPath(), "--tick-ms=1", "--status=always"}, 25, 80);
+        ASSERT_TRUE(child.ReadUntil([&] {
+            return child.term.Row(23) == "row 24" &&
+                   child.term.Row(24).find("at the end") != std::string::npos;
+        })) << child.output;
+        EXPECT_EQ(child.term.Row(24).rfind(name, 0), 0u);
+        child.Send("q");
+        EXPECT_EQ(child.WaitForExit(), 0);
+    }
+    {
+        // never: nothing below the screen, also after a key.
+        TtyChild child({"--tty", LabelledPath(), "--tick-ms=1", "--status", "never"}, 26, 80);
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(24) == "row 25"; }));
+        child.Send("x");
+        child.Send("q");
+        EXPECT_EQ(child.WaitForExit(), 0);
+        EXPECT_EQ(child.output.find(name), std::string::npos) << child.output;
+    }
+}
+
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
     struct Case {
         std::string args;
@@ -348,6 +447,7 @@ TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
         {"--tty " + FixturePath() + " --baud=299", 2},
         {"--tty " + FixturePath() + " --baud=9600x", 2},
         {"--tty " + FixturePath() + " --tick-ms=0", 2},
+        {"--tty " + FixturePath() + " --status=sometimes", 2},
         {"--print " + FixturePath() + " --baud 115200 --speed 16", 0},
     };
     for (const Case& c : cases) {
