@@ -390,9 +390,10 @@ TEST(TtyEndToEnd, TheScreenFitsTheCommonTerminalSizes) {
                 return rowsShow() && (c.rows == 25 || child.term.Row(c.line) == note);
             })) << child.output;
             child.Send("x");  // any key shows the status
-            ASSERT_TRUE(child.ReadUntil([&] { return lineIs(name); })) << child.term.Row(c.line);
-            EXPECT_NE(child.term.Row(c.line).find("at the end"), std::string::npos)
-                << child.term.Row(c.line);
+            ASSERT_TRUE(child.ReadUntil([&] {
+                return lineIs(name) &&
+                       child.term.Row(c.line).find("at the end") != std::string::npos;
+            })) << child.term.Row(c.line);
             // A moment later the row (or the note) is back.
             ASSERT_TRUE(child.ReadUntil([&] {
                 return rowsShow() && (c.rows == 25 || child.term.Row(c.line) == note);
