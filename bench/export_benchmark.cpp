@@ -75,8 +75,8 @@ long PeakKilobytes() {
 // of a shared machine.
 void Run(const std::string& folder, const std::string& input, long ticks, const char* extension,
          bool antialias) {
-    ExportOptions o;
-    o.input = input;
+    CommandLine o;
+    o.file = input;
     o.output = folder + "/out." + extension;
     o.antialias = antialias;
     o.quiet = true;

@@ -9,16 +9,14 @@
 #include "shell/qt/play_in_window.h"
 
 extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc, char** argv,
-                                                                        const char* commandLine,
-                                                                        double tickMs, double speed,
-                                                                        long baud) {
+                                                                        const CommandLine& line) {
     ResetPacing();
-    ConfigurePacing(tickMs, speed, baud);
-    return PlayInWindow(argc, argv, commandLine);
+    ConfigurePacing(line.tickMs, line.speed, line.baud);
+    return PlayInWindow(argc, argv, line.file);
 }
 
-extern "C" __attribute__((visibility("default"))) int VidroExport(int argc, char** argv) {
-    return RunExportCommand(argc, argv);
+extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandLine& line) {
+    return RunExport(line);
 }
 
 // The loader casts the symbols to these types.

@@ -2,10 +2,11 @@
 // the program that loads it.
 #pragma once
 
+#include "cli/options.h"
+
 inline constexpr const char* kGuiModuleName = "vidro-gui.so";
 inline constexpr const char* kWindowEntryName = "VidroPlayInWindow";
 inline constexpr const char* kExportEntryName = "VidroExport";
 
-using VidroWindowEntry = int (*)(int argc, char** argv, const char* commandLine, double tickMs,
-                                 double speed, long baud);
-using VidroExportEntry = int (*)(int argc, char** argv);
+using VidroWindowEntry = int (*)(int argc, char** argv, const CommandLine& line);
+using VidroExportEntry = int (*)(const CommandLine& line);

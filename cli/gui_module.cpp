@@ -50,22 +50,12 @@ void* Symbol(const char* name) {
 
 }  // namespace
 
-bool WantsExport(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--export") == 0 || std::strncmp(argv[i], "--export=", 9) == 0)
-            return true;
-    }
-    return false;
-}
-
-int RunWindow(int argc, char** argv, const std::string& commandLine, double tickMs, double speed,
-              long baud) {
+int RunWindow(int argc, char** argv, const CommandLine& line) {
     auto* entry = reinterpret_cast<VidroWindowEntry>(Symbol(kWindowEntryName));
-    return entry != nullptr ? entry(argc, argv, commandLine.c_str(), tickMs, speed, baud) : 1;
+    return entry != nullptr ? entry(argc, argv, line) : 1;
 }
 
-int RunExport(int argc, char** argv) {
+int RunExportModule(const CommandLine& line) {
     auto* entry = reinterpret_cast<VidroExportEntry>(Symbol(kExportEntryName));
-    return entry != nullptr ? entry(argc, argv) : 1;
+    return entry != nullptr ? entry(line) : 1;
 }

@@ -37,9 +37,9 @@ int Failed(const std::string& message) {
 
 }  // namespace
 
-HWND StartExportScreen(const ExportOptions& o) {
+HWND StartExportScreen(const CommandLine& o) {
     SetQtAntialiasing(o.antialias);
-    g_cellSize = CellSize{static_cast<int16_t>(o.cellWidth), static_cast<int16_t>(o.cellHeight)};
+    g_cellSize = CellSize{static_cast<int16_t>(o.cell.width), static_cast<int16_t>(o.cell.height)};
     LOGFONT& font = g_fontState.logFont;
     font = LOGFONT{};
     font.lfHeight = g_cellSize.height;
@@ -49,7 +49,7 @@ HWND StartExportScreen(const ExportOptions& o) {
     std::memcpy(font.lfFaceName, kFaceName, sizeof kFaceName);
     g_fontState.font = CreateFontIndirect(&font);
     HWND window =
-        CreateSurfaceWindow(kScreenCols * o.cellWidth, kScreenRows * o.cellHeight, nullptr);
+        CreateSurfaceWindow(kScreenCols * o.cell.width, kScreenRows * o.cell.height, nullptr);
     if (window == nullptr) return nullptr;
     ResetScreen();
     RepaintScreen(window);
@@ -77,7 +77,7 @@ const QImage& Picture(HWND window, QImage& converted) {
 }
 
 struct Run {
-    const ExportOptions& o;
+    const CommandLine& o;
     TextStream* stream;
     HWND window;
     OutputFile& out;
@@ -98,8 +98,8 @@ bool PlayLine(Run& run, long last) {
 bool ExportAnimation(Run& run, ExportFormat format) {
     const QImage& first = *WindowSurface(run.window);
     FrameSink sink;
-    if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(), run.o.loop,
-                       run.o.tickMicros, run.o.antialias)) {
+    if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(),
+                       static_cast<int>(run.o.loop), TickMicros(run.o), run.o.antialias)) {
         return false;
     }
     while (run.line < run.o.from - 1 && PlayLine(run, run.o.from - 1)) {
@@ -137,27 +137,27 @@ bool ExportPicture(Run& run) {
 // The checks that need no drawing: the format, the input and the output.
 // Returns the input stream, or nullptr after saying what is wrong, with
 // *status the exit status.
-Stream OpenInput(const ExportOptions& o, ExportFormat* format, uint64_t* size, int* status) {
+Stream OpenInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int* status) {
     *status = 1;
     if (!FormatFromPath(o.output, format)) {
         Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
         return nullptr;
     }
     std::string error;
-    const OutputCheck check = CheckOutput(o.output, o.input, &error);
+    const OutputCheck check = CheckOutput(o.output, o.file, &error);
     if (check != OutputCheck::Usable) {
         if (check == OutputCheck::IsInput) *status = 2;
         Failed(error);
         return nullptr;
     }
     struct stat info {};
-    if (::stat(o.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        Failed("cannot open '" + o.input + "': " + std::strerror(EISDIR));
+    if (::stat(o.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        Failed("cannot open '" + o.file + "': " + std::strerror(EISDIR));
         return nullptr;
     }
     *size = static_cast<uint64_t>(info.st_size);
-    Stream stream(OpenTextStream(o.input.c_str()));
-    if (!stream) Failed("cannot open '" + o.input + "': " + std::strerror(errno));
+    Stream stream(OpenTextStream(o.file.c_str()));
+    if (!stream) Failed("cannot open '" + o.file + "': " + std::strerror(errno));
     return stream;
 }
 
@@ -170,7 +170,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int ExportFile(const ExportOptions& o) {
+int ExportFile(const CommandLine& o) {
     ExportFormat format;
     uint64_t size = 0;
     int status = 0;
@@ -196,7 +196,7 @@ int ExportFile(const ExportOptions& o) {
     return 0;
 }
 
-int RunExport(const ExportOptions& o) {
+int RunExport(const CommandLine& o) {
     // The export needs no display: Qt draws into images on its offscreen
     // platform, whatever display the environment names.
     ExportFormat format;

@@ -19,7 +19,3 @@ FrameClock WebpClock(int64_t tickMicros);
 
 // The time after ticks ticks, rounded to the nearest whole unit.
 int64_t BoundaryUnits(const FrameClock& clock, int64_t ticks);
-
-// Parses a tick period in milliseconds ("54.925") into microseconds; false
-// for anything but a positive decimal number of at most 3 decimals and 1 hour.
-bool ParseTickMillis(const char* text, int64_t* micros);

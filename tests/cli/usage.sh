@@ -40,6 +40,20 @@ expect 2 --dump "$work/ok.esc" "$work/ok.esc"
 # The usage hint names --help.
 "$vidro" --bogus 2>&1 >/dev/null | grep -q -- '--help' || fail "the usage hint does not point to --help"
 
+# Every mode, the window and the export included, reads an option alike and
+# says the same about a bad value.
+for bad in "--tick-ms 0.5" "--speed 0x4" "--baud 2400.5"; do
+    first=
+    for mode in "--dump $work/ok.esc" "--trace $work/ok.esc" "--tty $work/ok.esc" "$work/ok.esc" \
+        "--export $work/o.gif $work/ok.esc"; do
+        # shellcheck disable=SC2086
+        expect 2 $mode $bad
+        [ -n "$first" ] || first=$(cat "$work/err")
+        [ "$(cat "$work/err")" = "$first" ] || fail "vidro $mode $bad: $(cat "$work/err"), not $first"
+    done
+done
+[ ! -e "$work/o.gif" ] || fail "a usage error wrote the export"
+
 expect 1 --dump "$work/missing.esc"
 [ "$(cat "$work/err")" = "vidro: cannot open '$work/missing.esc': No such file or directory" ] ||
     fail "message for a missing file: $(cat "$work/err")"

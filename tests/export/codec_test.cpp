@@ -92,25 +92,6 @@ TEST(FrameClock, BoundariesCarryTheRoundingError) {
     EXPECT_EQ(BoundaryUnits(WebpClock(54925), 3), 165);  // 164.775 ms
 }
 
-TEST(FrameClock, ParsesTickPeriods) {
-    struct Case {
-        const char* text;
-        bool ok;
-        int64_t micros;
-    };
-    const Case cases[] = {{"54.925", true, 54925},  {"10", true, 10000}, {"0.5", true, 500},
-                          {"7.", true, 7000},       {"0", false, 0},     {"1.2345", false, 0},
-                          {"-3", false, 0},         {"", false, 0},      {"1e3", false, 0},
-                          {"99999999999", false, 0}};
-    for (const Case& c : cases) {
-        int64_t micros = 0;
-        EXPECT_EQ(ParseTickMillis(c.text, &micros), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(micros, c.micros) << c.text;
-        }
-    }
-}
-
 TEST(ExportFormatName, ComesFromTheExtension) {
     ExportFormat format;
     ASSERT_TRUE(FormatFromPath("a/demo.GIF", &format));

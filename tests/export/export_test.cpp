@@ -52,10 +52,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    ExportOptions Options(const std::string& output) const {
-        ExportOptions o;
+    CommandLine Options(const std::string& output) const {
+        CommandLine o;
         o.output = (dir_ / output).string();
-        o.input = input_;
+        o.file = input_;
         o.quiet = true;
         return o;
     }
@@ -63,7 +63,7 @@ protected:
     // Plays the file as the export does, with the window's surface after
     // every tick of two lines; the last picture is also compared with a
     // repaint from the buffer.
-    std::vector<Tick> Play(const ExportOptions& o, QImage* repainted = nullptr) {
+    std::vector<Tick> Play(const CommandLine& o, QImage* repainted = nullptr) {
         std::vector<Tick> ticks;
         HWND window = StartExportScreen(o);
         TextStream* stream = OpenTextStream(input_.c_str());
@@ -137,7 +137,7 @@ int MaxDifference(const QImage& a, const QImage& b) {
 
 TEST_F(ExportCommand, GifFramesAreTheWindowSurfaceAfterEachTick) {
     for (const bool antialias : {false, true}) {
-        ExportOptions o = Options(antialias ? "aa.gif" : "a.gif");
+        CommandLine o = Options(antialias ? "aa.gif" : "a.gif");
         o.antialias = antialias;
         ASSERT_EQ(ExportFile(o), 0);
         QImage repainted;
@@ -167,8 +167,8 @@ TEST_F(ExportCommand, GifFramesAreTheWindowSurfaceAfterEachTick) {
 }
 
 TEST_F(ExportCommand, WebpFramesAreTheWindowSurfaceAfterEachTick) {
-    ExportOptions o = Options("a.webp");
-    o.tickMicros = 100000;
+    CommandLine o = Options("a.webp");
+    o.tickMs = 100;
     ASSERT_EQ(ExportFile(o), 0);
     const auto frames = Distinct(Play(o));
     const DecodedAnimation webp = DecodeWebp(o.output);
@@ -181,11 +181,11 @@ TEST_F(ExportCommand, WebpFramesAreTheWindowSurfaceAfterEachTick) {
 }
 
 TEST_F(ExportCommand, RangeAndCellSizeShapeTheFrames) {
-    ExportOptions o = Options("r.gif");
+    CommandLine o = Options("r.gif");
     o.from = 3;
     o.to = 6;
-    o.cellWidth = 4;
-    o.cellHeight = 9;
+    o.cell.width = 4;
+    o.cell.height = 9;
     o.loop = 2;
     o.antialias = false;
     ASSERT_EQ(ExportFile(o), 0);
@@ -203,7 +203,7 @@ TEST_F(ExportCommand, RangeAndCellSizeShapeTheFrames) {
 }
 
 TEST_F(ExportCommand, ARangePastTheEndGivesOneFrameOfThePictureAsItStands) {
-    ExportOptions o = Options("end.gif");
+    CommandLine o = Options("end.gif");
     o.from = 100;
     o.antialias = false;
     ASSERT_EQ(ExportFile(o), 0);
@@ -221,7 +221,7 @@ TEST_F(ExportCommand, PngIsThePictureAfterTheLine) {
         size_t tick;  // the tick that ends with that line
     };
     for (const Case c : {Case{4, 1}, Case{-1, 5}, Case{500, 5}}) {
-        ExportOptions o = Options("p.png");
+        CommandLine o = Options("p.png");
         o.at = c.at;
         ASSERT_EQ(ExportFile(o), 0);
         EXPECT_EQ(QImage(QString::fromStdString(o.output)).convertToFormat(QImage::Format_RGB32),
@@ -246,8 +246,8 @@ TEST_F(ExportCommand, AFailureSaysWhyAndLeavesNoFile) {
         {"folder", input_, "cannot tell the format"},
     };
     for (const Case& c : cases) {
-        ExportOptions o = Options(c.output);
-        o.input = c.input;
+        CommandLine o = Options(c.output);
+        o.file = c.input;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(ExportFile(o), 1) << c.output;
         const std::string said = ::testing::internal::GetCapturedStderr();

@@ -1,0 +1,87 @@
+// The command line of every mode: one table defines each option once (its
+// names, its value, its range, the modes it applies to and its help), and
+// one parser reads it, so an option gives the same value and the same error
+// in the window, --tty, --dump, --trace, --print and --export.
+//
+// Adding an option:
+//   1. add a field for its value to CommandLine below, with its default;
+//   2. add a row to kOptionRows in options.cpp: its name, the value it takes
+//      (a flag, a whole number or a decimal number in a range, a choice, a
+//      cell size, a text), the modes it applies to, the field, and its help
+//      line(s) under one of the help sections;
+//   3. read the field where the mode runs.
+// The parser then checks the value, refuses the option in the other modes
+// ("--cell applies to --export, not to --tty"), and lists it in --help
+// (and in --export --help when it applies to the export). Rules that tie
+// two options together go in CheckCommandLine in options.cpp.
+//
+// Numbers are decimal: digits with at most one point ("54.925", "7.",
+// ".5"); no sign, exponent, hex, inf or nan.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "playback/pacing.h"
+
+enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export };
+
+enum class ColourChoice : int16_t { Always, Never, Auto };
+enum class StatusChoice : int16_t { Auto, Always, Never };
+
+struct CellPixels {
+    int width;
+    int height;
+};
+
+struct CommandLine {
+    Mode mode = Mode::Window;
+    std::vector<std::string> words;  // the words after the options
+    std::string file;                // the file the mode plays (the window: the words joined)
+
+    // Pacing, every mode that plays.
+    double tickMs = kDefaultTickMs;
+    double speed = 1.0;
+    long baud = 0;  // 0: the tick model
+
+    // --tty.
+    StatusChoice status = StatusChoice::Auto;
+
+    // --dump and --print.
+    long after = -1;  // -1: after the last line
+    ColourChoice colour = ColourChoice::Auto;
+    bool ascii = false;  // --print: 5C and 7E as backslash and tilde
+
+    // --export.
+    std::string output;
+    CellPixels cell{8, 16};
+    long from = 1;  // first line shown in a frame
+    long to = -1;   // last line played; -1: the end of the file
+    long at = -1;   // PNG: the picture after this line; -1: the last
+    long loop = 0;  // how often the animation plays; 0 for ever
+    bool antialias = true;
+    bool quiet = false;
+};
+
+// What the command line asks for.
+enum class ParseOutcome : int16_t { Run, Help, ExportHelp, Version, Usage };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Run;
+    std::string error;  // for Usage: the message, without "vidro: "
+};
+
+// Parses argv[1..argc-1] into *line. Pure: prints nothing and never exits.
+ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* line);
+
+// The help texts; keys is the window's list of keys, inserted as it stands.
+std::string HelpText(const char* keys);
+std::string ExportHelpText();
+
+// Parses, and for anything but Run prints the help, the version or the usage
+// error ("vidro: MESSAGE (try 'vidro --help')") and exits with 0 or 2.
+CommandLine ParseOrExit(int argc, const char* const* argv, const char* keys);
+
+// The tick period in microseconds, rounded.
+int64_t TickMicros(const CommandLine& line);

@@ -1,0 +1,232 @@
+// The command line: every option gives the same value and the same error in
+// every mode, and is refused, with one message, where it does not apply.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+ParseResult Parse(std::vector<std::string> words, CommandLine* line) {
+    words.insert(words.begin(), "vidro");
+    std::vector<const char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+}
+
+struct ModeCase {
+    Mode mode;
+    std::vector<std::string> words;  // the mode and its file
+};
+const ModeCase kModeCases[] = {
+    {Mode::Window, {"f.esc"}},           {Mode::Dump, {"--dump", "f.esc"}},
+    {Mode::Trace, {"--trace", "f.esc"}}, {Mode::Print, {"--print", "f.esc"}},
+    {Mode::Tty, {"--tty", "f.esc"}},     {Mode::Export, {"--export", "o.gif", "f.esc"}},
+};
+
+using Read = std::function<double(const CommandLine&)>;
+const Read kTickMs = [](const CommandLine& l) { return l.tickMs; };
+const Read kSpeed = [](const CommandLine& l) { return l.speed; };
+const Read kBaud = [](const CommandLine& l) { return static_cast<double>(l.baud); };
+const Read kAfter = [](const CommandLine& l) { return static_cast<double>(l.after); };
+const Read kCell = [](const CommandLine& l) { return l.cell.width * 100.0 + l.cell.height; };
+const Read kLoop = [](const CommandLine& l) { return static_cast<double>(l.loop); };
+const Read kAscii = [](const CommandLine& l) { return l.ascii ? 1.0 : 0.0; };
+const Read kStatus = [](const CommandLine& l) { return static_cast<double>(l.status); };
+const Read kColour = [](const CommandLine& l) { return static_cast<double>(l.colour); };
+
+TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
+    struct Case {
+        std::vector<std::string> option;
+        std::vector<Mode> modes;  // where it applies
+        Read read;
+        double value;       // when error is empty
+        const char* error;  // the whole message
+    };
+    const std::vector<Mode> playing = {Mode::Window, Mode::Dump, Mode::Trace, Mode::Print,
+                                       Mode::Tty};
+    std::vector<Mode> every = playing;
+    every.push_back(Mode::Export);
+    const char* tickError = "with at most 3 decimals, not '";
+    const Case cases[] = {
+        {{"--tick-ms", "54.925"}, every, kTickMs, 54.925, ""},
+        {{"--tick-ms=7."}, every, kTickMs, 7, ""},
+        {{"--tick-ms", "10000"}, every, kTickMs, 10000, ""},
+        {{"--tick-ms", "0.5"}, every, kTickMs, 0, tickError},
+        {{"--tick-ms", "1.2345"}, every, kTickMs, 0, tickError},
+        {{"--tick-ms", "1e3"}, every, kTickMs, 0, tickError},
+        {{"--tick-ms", "-3"}, every, kTickMs, 0, tickError},
+        {{"--tick-ms="}, every, kTickMs, 0, tickError},
+        {{"--speed", ".5"}, playing, kSpeed, 0.5, ""},
+        {{"--speed", "1.2345"}, playing, kSpeed, 1.2345, ""},
+        {{"--speed", "16"}, playing, kSpeed, 16, ""},
+        {{"--speed", "0x4"},
+         playing,
+         kSpeed,
+         0,
+         "--speed takes a number from 0.25 to 16, not '0x4'"},
+        {{"--speed", "inf"}, playing, kSpeed, 0, "not 'inf'"},
+        {{"--speed", "nan"}, playing, kSpeed, 0, "not 'nan'"},
+        {{"--speed", "+2"}, playing, kSpeed, 0, "not '+2'"},
+        {{"--speed", "0.1"}, playing, kSpeed, 0, "not '0.1'"},
+        {{"--speed", "1.5.0"}, playing, kSpeed, 0, "not '1.5.0'"},
+        {{"--baud", "2400"}, playing, kBaud, 2400, ""},
+        {{"--baud", "2400.0"},
+         playing,
+         kBaud,
+         0,
+         "--baud takes a whole number from 300 to 115200, not '2400.0'"},
+        {{"--baud=299"}, playing, kBaud, 0, "not '299'"},
+        {{"--baud", "99999999999999999999999"}, playing, kBaud, 0, "not '9999"},
+        {{"--after", "0"}, {Mode::Dump, Mode::Print}, kAfter, 0, ""},
+        {{"--after", "x"},
+         {Mode::Dump, Mode::Print},
+         kAfter,
+         0,
+         "--after takes a whole number from 0 to 2000000000, not 'x'"},
+        {{"--color", "never"}, {Mode::Print}, kColour, double(ColourChoice::Never), ""},
+        {{"--colour=always"}, {Mode::Print}, kColour, double(ColourChoice::Always), ""},
+        {{"--color=sometimes"},
+         {Mode::Print},
+         kColour,
+         0,
+         "--color takes always, never or auto, not 'sometimes'"},
+        {{"--ascii"}, {Mode::Print}, kAscii, 1, ""},
+        {{"--status=never"}, {Mode::Tty}, kStatus, double(StatusChoice::Never), ""},
+        {{"--status", "x"},
+         {Mode::Tty},
+         kStatus,
+         0,
+         "--status takes auto, always or never, not 'x'"},
+        {{"--cell", "4x9"}, {Mode::Export}, kCell, 409, ""},
+        {{"--cell", "64X64"}, {Mode::Export}, kCell, 6464, ""},
+        {{"--cell", "0x16"},
+         {Mode::Export},
+         kCell,
+         0,
+         "--cell takes WIDTHxHEIGHT, 1 to 64 pixels each, not '0x16'"},
+        {{"--cell", "8"}, {Mode::Export}, kCell, 0, "not '8'"},
+        {{"--loop", "65536"}, {Mode::Export}, kLoop, 65536, ""},
+        {{"--loop", "65537"}, {Mode::Export}, kLoop, 0, "not '65537'"},
+        {{"--speed"}, playing, kSpeed, 0, "--speed needs a value"},
+        {{"--quiet=yes"}, {Mode::Export}, kSpeed, 0, "--quiet takes no value"},
+    };
+    for (const Case& c : cases) {
+        std::string firstError;
+        for (const ModeCase& m : kModeCases) {
+            std::vector<std::string> words = m.words;
+            words.insert(words.end(), c.option.begin(), c.option.end());
+            CommandLine line;
+            const ParseResult result = Parse(words, &line);
+            const std::string where = c.option[0] + " in mode " + std::to_string(int(m.mode));
+            const bool applies = std::find(c.modes.begin(), c.modes.end(), m.mode) != c.modes.end();
+            if (*c.error != '\0') {
+                // A bad value is the same error wherever it is given.
+                ASSERT_EQ(result.outcome, ParseOutcome::Usage) << where;
+                EXPECT_NE(result.error.find(c.error), std::string::npos) << where << result.error;
+                if (firstError.empty()) firstError = result.error;
+                EXPECT_EQ(result.error, firstError) << where;
+            } else if (applies) {
+                ASSERT_EQ(result.outcome, ParseOutcome::Run) << where << ": " << result.error;
+                EXPECT_EQ(c.read(line), c.value) << where;
+                EXPECT_EQ(line.file, "f.esc") << where;
+            } else {
+                ASSERT_EQ(result.outcome, ParseOutcome::Usage) << where;
+                EXPECT_NE(result.error.find(" applies to "), std::string::npos)
+                    << where << ": " << result.error;
+            }
+        }
+    }
+}
+
+TEST(CommandLine, ModesFilesAndWordsAreTakenAlike) {
+    struct Case {
+        std::vector<std::string> words;
+        ParseOutcome outcome;
+        const char* fileOrError;  // the file for Run, the message for Usage
+    };
+    const Case cases[] = {
+        {{"my", "old", "file.esc"}, ParseOutcome::Run, "my old file.esc"},
+        {{"--tick-ms=10", "--", "--my", "demo.esc"}, ParseOutcome::Run, "--my demo.esc"},
+        {{}, ParseOutcome::Run, ""},
+        {{"--dump", "--after", "0", "f.esc"}, ParseOutcome::Run, "f.esc"},
+        {{"--print=f.esc", "--color=never"}, ParseOutcome::Run, "f.esc"},
+        {{"--print", "--", "-dash.esc"}, ParseOutcome::Run, "-dash.esc"},
+        {{"--tty", "-"}, ParseOutcome::Run, "-"},
+        {{"--cell", "4x8", "--export", "o.gif", "f.esc"}, ParseOutcome::Run, "f.esc"},
+        {{"--export=o.gif", "f.esc", "-q"}, ParseOutcome::Run, "f.esc"},
+        {{"--dump"}, ParseOutcome::Usage, "no file named"},
+        {{"--export", "o.gif"}, ParseOutcome::Usage, "no file named"},
+        {{"--export"}, ParseOutcome::Usage, "--export needs a value"},
+        {{"--dump", "a", "b"}, ParseOutcome::Usage, "more than one file named"},
+        {{"--export", "o.gif", "a", "b"}, ParseOutcome::Usage, "more than one file named"},
+        {{"--dump", "a", "--trace", "a"},
+         ParseOutcome::Usage,
+         "only one of --dump, --trace, --print, --tty and --export"},
+        {{"--export", "o.gif", "--dump", "a"},
+         ParseOutcome::Usage,
+         "only one of --dump, --trace, --print, --tty and --export"},
+        {{"--export", "a.gif", "--export", "b.gif", "f"},
+         ParseOutcome::Usage,
+         "--export given twice"},
+        {{"--bogus", "f"}, ParseOutcome::Usage, "unknown option '--bogus'"},
+        {{"--after", "3", "f"},
+         ParseOutcome::Usage,
+         "--after applies to --dump and --print, not to the window"},
+        {{"--export", "o.gif", "f", "--from", "5", "--to", "4"},
+         ParseOutcome::Usage,
+         "--to is before --from"},
+        {{"--export", "o.gif", "f", "--from", "0"},
+         ParseOutcome::Usage,
+         "--from takes a whole number from 1 to 2000000000, not '0'"},
+        {{"--export", "o.PNG", "f", "--loop", "2"},
+         ParseOutcome::Usage,
+         "a PNG takes --at, not --from, --to or --loop"},
+        {{"--export", "o.webp", "f", "--at", "3"}, ParseOutcome::Usage, "--at is for a PNG"},
+        {{"--export", "o.png", "f", "--at", "3"}, ParseOutcome::Run, "f"},
+        {{"--dump", "f", "--help", "--bogus"}, ParseOutcome::Help, ""},
+        {{"-h"}, ParseOutcome::Help, ""},
+        {{"--export", "--help"}, ParseOutcome::ExportHelp, ""},
+        {{"--help", "--export=o.gif"}, ParseOutcome::ExportHelp, ""},
+        {{"--export", "o.gif", "-h"}, ParseOutcome::ExportHelp, ""},
+        {{"--", "--export", "-h"}, ParseOutcome::Run, "--export -h"},
+        {{"-V", "--bogus"}, ParseOutcome::Version, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words)
+            shown += word + " ";
+        CommandLine line;
+        const ParseResult result = Parse(c.words, &line);
+        ASSERT_EQ(result.outcome, c.outcome) << shown << ": " << result.error;
+        if (c.outcome == ParseOutcome::Run) {
+            EXPECT_EQ(line.file, c.fileOrError) << shown;
+        }
+        if (c.outcome == ParseOutcome::Usage) {
+            EXPECT_EQ(result.error, c.fileOrError) << shown;
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
+    const std::string help = HelpText("  keys\n");
+    const std::string exportHelp = ExportHelpText();
+    for (const char* name : {"--dump FILE", "--after=N", "--tick-ms=MS", "--speed=F", "--baud=N",
+                             "--export OUT FILE", "--cell=WxH", "-q, --quiet", "-V, --version"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    for (const char* name : {"--tick-ms=MS", "--cell=WxH", "--loop=N", "-h, --help"})
+        EXPECT_NE(exportHelp.find(name), std::string::npos) << name;
+    EXPECT_EQ(exportHelp.find("--dump"), std::string::npos);
+    for (const std::string* text : {&help, &exportHelp}) {
+        size_t start = 0;
+        for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 80u) << text->substr(start, end - start);
+    }
+}
+
+}  // namespace
