@@ -489,13 +489,15 @@ std::string RowsText(bool exportOnly, Section section) {
         if (exportOnly ? (row.modes & kExport) == 0 || mode : row.section != section) continue;
         std::string left = "  ";
         if (row.alias != nullptr && row.alias[1] != '-') {
-            left += std::string(row.alias) + ", ";
+            left += row.alias;
+            left += ", ";
         } else {
             left += "    ";
         }
         left += row.name;
         if (row.value != nullptr) {
-            left += (mode ? " " : "=") + std::string(row.value);
+            left += mode ? ' ' : '=';
+            left += row.value;
         }
         if (row.kind == Kind::ModeText) left += " FILE";
         text += left;
