@@ -12,6 +12,7 @@
 #include "export/export_command.h"
 #include "export/frame_sink.h"
 #include "export/output_file.h"
+#include "export/png_writer.h"
 #include "export/progress.h"
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"

@@ -1,8 +1,5 @@
 #include "export/frame_sink.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageWriter>
 #include <algorithm>
 #include <cctype>
 
@@ -110,18 +107,4 @@ void AbandonFrameSink(FrameSink& sink) {
     if (sink.webp != nullptr) AbandonWebpWriter(sink.webp);
     sink.gif = nullptr;
     sink.webp = nullptr;
-}
-
-bool WritePng(OutputFile& out, const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) {
-        if (out.error.empty()) {
-            out.error = "cannot write '" + out.path + "': " + writer.errorString().toStdString();
-        }
-        return false;
-    }
-    return WriteOutput(out, bytes.constData(), static_cast<size_t>(bytes.size()));
 }

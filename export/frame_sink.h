@@ -42,6 +42,3 @@ bool AddTickFrame(FrameSink& sink, const QImage& picture);
 bool CloseFrameSink(FrameSink& sink);
 // Frees everything without finishing the file.
 void AbandonFrameSink(FrameSink& sink);
-
-// A still picture as PNG.
-bool WritePng(OutputFile& out, const QImage& picture);

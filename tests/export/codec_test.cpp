@@ -16,6 +16,7 @@
 #include "export/frame_clock.h"
 #include "export/frame_sink.h"
 #include "export/output_file.h"
+#include "export/png_writer.h"
 #include "export/progress.h"
 
 namespace fs = std::filesystem;
@@ -325,14 +326,39 @@ TEST_F(ExportCodec, AWebpStillLongerThanAFrameCanLastContinuesInEmptyFrames) {
     EXPECT_EQ(webp.frames[2].picture, b);
 }
 
-TEST_F(ExportCodec, PngHoldsThePicture) {
-    const QImage picture = TextPicture(3);
-    OutputFile out;
-    ASSERT_TRUE(BeginOutput(out, Path("p.png")));
-    ASSERT_TRUE(WritePng(out, picture));
-    ASSERT_TRUE(CommitOutput(out));
-    EXPECT_EQ(QImage(QString::fromStdString(Path("p.png"))).convertToFormat(QImage::Format_RGB32),
-              picture);
+// A PNG holds the picture exactly, with a palette in the fewest bits that
+// take its colours, and as RGB once it has more than a palette holds.
+TEST_F(ExportCodec, PngHoldsThePictureInTheSmallestForm) {
+    QImage many = BlankFrame(kWidth, kHeight, qRgb(0, 0, 0));
+    for (int i = 0; i < 300; ++i)
+        many.setPixel(i % kWidth, i / kWidth, qRgb(i % 256, i / 256, 7));
+    QImage two = BlankFrame(kWidth, kHeight, qRgb(0, 0, 0));
+    two.setPixel(5, 5, qRgb(255, 255, 255));
+    const struct {
+        const char* name;
+        QImage picture;
+        int bitDepth;
+        int colourType;  // 3 palette, 2 RGB
+    } cases[] = {
+        {"text", TextPicture(3), 4, 3},
+        {"two", two, 1, 3},
+        {"many", many, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(std::string(c.name) + ".png");
+        OutputFile out;
+        ASSERT_TRUE(BeginOutput(out, path));
+        ASSERT_TRUE(WritePng(out, c.picture));
+        ASSERT_TRUE(CommitOutput(out));
+        std::ifstream in(path, std::ios::binary);
+        std::string header(26, '\0');
+        in.read(header.data(), 26);
+        EXPECT_EQ(header[24], c.bitDepth);
+        EXPECT_EQ(header[25], c.colourType);
+        EXPECT_EQ(QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32),
+                  c.picture);
+    }
 }
 
 TEST_F(ExportCodec, ASuccessReplacesTheOutputAndLeavesNoTemporaryFile) {
