@@ -7,18 +7,17 @@
 #include "interpreter/interpret_line.h"
 #include "playback/text_stream.h"
 
-// Opens path and plays the start string onto a reset screen; nullptr with
-// *error set (an errno value) when the file cannot be opened.
-TextStream* BeginHeadlessPlay(const std::string& path, int* error);
+// Opens path (a file or ARCHIVE::MEMBER) and plays the start string onto a
+// reset screen; nullptr with *error set (the reason) when it cannot be opened.
+TextStream* BeginHeadlessPlay(const std::string& path, std::string* error);
 
 // Calls after(lineNumber) once each line is interpreted; returning false
-// stops. Returns 0, or the errno of a failed open. A template, so that the
-// call for every line costs nothing.
+// stops. Returns false with *error when path cannot be opened. A template,
+// so that the call for every line costs nothing.
 template <typename After>
-int PlayHeadless(const std::string& path, After after) {
-    int error = 0;
-    TextStream* stream = BeginHeadlessPlay(path, &error);
-    if (stream == nullptr) return error;
+bool PlayHeadless(const std::string& path, std::string* error, After after) {
+    TextStream* stream = BeginHeadlessPlay(path, error);
+    if (stream == nullptr) return false;
     long line = 0;
     if (after(line)) {
         const char* text;
@@ -28,5 +27,5 @@ int PlayHeadless(const std::string& path, After after) {
         }
     }
     CloseTextStream(stream);
-    return 0;
+    return true;
 }

@@ -27,8 +27,8 @@ bool WriteAll(const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-int CannotOpen(const std::string& path, int error) {
-    std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), std::strerror(error));
+int CannotOpen(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), reason.c_str());
     return 1;
 }
 
@@ -42,11 +42,12 @@ int Finish() {
 
 int RunSnapshot(const CommandLine& o) {
     long shown = 0;
-    const int error = PlayHeadless(o.file, [&](long line) {
+    std::string error;
+    const bool opened = PlayHeadless(o.file, &error, [&](long line) {
         shown = line;
         return o.after < 0 || line < o.after;
     });
-    if (error != 0) return CannotOpen(o.file, error);
+    if (!opened) return CannotOpen(o.file, error);
     if (o.mode == Mode::Dump) {
         if (!WriteAll(FormatCellDump(shown))) return Finish();
     } else {
@@ -62,11 +63,12 @@ int RunTrace(const CommandLine& o) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     bool ok = true;
-    const int error = PlayHeadless(o.file, [&](long line) {
+    std::string error;
+    const bool opened = PlayHeadless(o.file, &error, [&](long line) {
         ok = WriteAll(FormatTraceLine(line));
         return ok;
     });
-    if (error != 0) return CannotOpen(o.file, error);
+    if (!opened) return CannotOpen(o.file, error);
     return Finish();
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "collection/open_animation.h"
 #include "export/export_command.h"
 #include "export/frame_sink.h"
 #include "export/output_file.h"
@@ -151,14 +152,13 @@ Stream OpenInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int
         Failed(error);
         return nullptr;
     }
-    struct stat info {};
-    if (::stat(o.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        Failed("cannot open '" + o.file + "': " + std::strerror(EISDIR));
+    std::string reason;
+    Stream stream(OpenAnimation(o.file, Lock::None, &reason));
+    if (!stream) {
+        Failed("cannot open '" + o.file + "': " + reason);
         return nullptr;
     }
-    *size = static_cast<uint64_t>(info.st_size);
-    Stream stream(OpenTextStream(o.file.c_str()));
-    if (!stream) Failed("cannot open '" + o.file + "': " + std::strerror(errno));
+    *size = TextStreamSize(stream.get());
     return stream;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "interpreter/byte_scan.h"
 
@@ -28,7 +29,9 @@ struct TextStream {
     int fd = -1;  // -1 for a stream over memory
     const uint8_t* memory = nullptr;
     size_t memorySize = 0;
-    size_t memoryOffset = 0;  // next byte of the memory to hand out
+    size_t memoryOffset = 0;     // next byte of the memory to hand out
+    std::vector<uint8_t> owned;  // the memory, when the stream keeps it
+    int heldFd = -1;             // closed with the stream
     size_t readSize = kChunk;
     char* buffer = nullptr;
     size_t pos = 0;  // next byte to read in the buffer
@@ -141,10 +144,16 @@ TextStream* OpenPlayedFile(const char* path) {
     return s;
 }
 
-std::string OpenErrorText(const std::string& path, int error) {
-    const char* reason =
-        error == EWOULDBLOCK ? "another program holds it locked" : std::strerror(error);
+std::string OpenErrorReason(int error) {
+    return error == EWOULDBLOCK ? "another program holds it locked" : std::strerror(error);
+}
+
+std::string OpenErrorText(const std::string& path, const std::string& reason) {
     return "Open error: '" + path + "': " + reason;
+}
+
+std::string OpenErrorText(const std::string& path, int error) {
+    return OpenErrorText(path, OpenErrorReason(error));
 }
 
 bool TextStreamWaitsForWriter(const TextStream* s) {
@@ -172,9 +181,20 @@ TextStream* TextStreamFromMemory(const uint8_t* data, size_t size) {
     return s;
 }
 
+TextStream* TextStreamFromBytes(std::vector<uint8_t> bytes, int heldFd) {
+    auto* s = new TextStream;
+    s->owned = std::move(bytes);
+    s->memory = s->owned.data();
+    s->memorySize = s->owned.size();
+    s->heldFd = heldFd;
+    s->buffer = new char[kBufferSize];
+    return s;
+}
+
 void CloseTextStream(TextStream* s) {
     if (s == nullptr) return;
     if (s->fd >= 0) ::close(s->fd);
+    if (s->heldFd >= 0) ::close(s->heldFd);
     delete[] s->buffer;
     delete s;
 }
@@ -259,4 +279,10 @@ void RewindTextStream(TextStream* s) {
 
 uint64_t TextStreamPosition(const TextStream* s) {
     return s->consumed;
+}
+
+uint64_t TextStreamSize(const TextStream* s) {
+    if (s->fd < 0) return s->memorySize;
+    struct stat info;
+    return ::fstat(s->fd, &info) == 0 && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TextStream;
 
@@ -24,12 +25,18 @@ TextStream* OpenTextStream(const char* path);
 TextStream* OpenPlayedFile(const char* path);
 // What a failed OpenPlayedFile says: "Open error: 'PATH': the reason".
 std::string OpenErrorText(const std::string& path, int error);
+std::string OpenErrorText(const std::string& path, const std::string& reason);
+// The reason for errno error: EWOULDBLOCK from the lock says who holds it.
+std::string OpenErrorReason(int error);
 // True while the stream is a FIFO that no writer has opened.
 bool TextStreamWaitsForWriter(const TextStream* stream);
 // Takes over an open descriptor (closed by CloseTextStream).
 TextStream* TextStreamFromDescriptor(int fd);
 // Reads from memory that outlives the stream.
 TextStream* TextStreamFromMemory(const uint8_t* data, size_t size);
+// Reads bytes that it keeps. heldFd (or -1) is closed with the stream, so
+// that a lock on the file the bytes came from lasts as long as the stream.
+TextStream* TextStreamFromBytes(std::vector<uint8_t> bytes, int heldFd);
 void CloseTextStream(TextStream* stream);
 
 // Reads the next piece into buffer (kLineBufferSize bytes), NUL-terminated.
@@ -47,3 +54,5 @@ void SetTextStreamReadSize(TextStream* stream, size_t bytes);
 void RewindTextStream(TextStream* stream);
 // The number of bytes consumed from the underlying file so far, CRs included.
 uint64_t TextStreamPosition(const TextStream* stream);
+// The bytes of the file (or the memory) in all; 0 when that is not known.
+uint64_t TextStreamSize(const TextStream* stream);

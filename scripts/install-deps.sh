@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgif-dev libwebp-dev libpng-dev
+  liblhasa-dev libarchive-dev lhasa zip
   fonts-ipafont-gothic fonts-vlgothic
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libvterm-dev

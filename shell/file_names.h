@@ -5,14 +5,12 @@
 
 #include <string>
 
-bool IsValidUtf8(const std::string& bytes);
+#include "text/display_name.h"
+
 // Bytes "a".."z" become "A".."Z"; nothing else changes. In a name that is
 // not valid UTF-8 the bytes are Shift_JIS, and the trail byte of a
 // double-byte character is left alone.
 std::string UpperCaseName(const std::string& name);
-// The name as UTF-8 text: unchanged when it is valid UTF-8, else decoded
-// from code page 932 (a byte that is no character shows as U+FFFD).
-std::string DisplayName(const std::string& name);
 // text taken as a path relative to directory unless it starts with "/";
 // "." and ".." components and repeated slashes resolved without looking at
 // the file system.

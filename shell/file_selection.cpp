@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "collection/open_animation.h"
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "shell/file_names.h"
@@ -37,6 +38,13 @@ void FileFromCommandLine(const char* commandLine) {
     g_player.title = commandLine;
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
+    // The member's part of ARCHIVE::MEMBER is a name inside the archive, not
+    // a path to resolve: "a/../b" in it names another member than "b".
+    std::string archive, member;
+    if (SplitMemberWord(g_player.title, &archive, &member)) {
+        g_player.path = (error ? archive : FullPathOf(archive, directory.string())) + "::" + member;
+        return;
+    }
     g_player.path = error ? g_player.title : FullPathOf(g_player.title, directory.string());
 }
 
@@ -47,10 +55,12 @@ bool OpenChosenFile(HWND window) {
     // Held with an exclusive lock, so that no other program that asks for
     // the lock too can open the file while it plays (Linux locks are
     // advisory); a FIFO opens without waiting for its writer.
-    g_player.file = OpenPlayedFile(g_player.path.c_str());
+    // A member of an archive holds its archive file so.
+    std::string reason;
+    g_player.file = OpenAnimation(g_player.path, Lock::Exclusive, &reason);
     if (g_player.file == nullptr) {
         // The box names no reason; a user at a terminal learns it here.
-        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(g_player.path, errno).c_str());
+        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(g_player.path, reason).c_str());
         MessageBeep(MB_ICONHAND);
         MessageBox(nullptr, DisplayName(UpperCaseName(g_player.path)).c_str(), "Open error",
                    MB_ICONHAND | MB_OK);

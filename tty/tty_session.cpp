@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collection/open_animation.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
@@ -98,9 +99,10 @@ bool Run() {
 
 int PlayInTerminal(const std::string& path, const TtyOptions& options) {
     // Locked as the window locks it, and never waiting for a FIFO's writer.
-    TextStream* file = OpenPlayedFile(path.c_str());
+    std::string reason;
+    TextStream* file = OpenAnimation(path, Lock::Exclusive, &reason);
     if (file == nullptr) {
-        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, errno).c_str());
+        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, reason).c_str());
         return 1;
     }
     std::string error;
