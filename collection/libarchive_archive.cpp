@@ -124,7 +124,7 @@ bool ListOtherArchive(const ArchiveInput& in, std::vector<Member>* members,
         last = name;
         if (archive_entry_filetype(entry) != AE_IFREG) continue;
         if (name.empty()) {
-            problems->push_back("a member without a name is left out");
+            problems->emplace_back("a member without a name is left out");
             continue;
         }
         Member m;
