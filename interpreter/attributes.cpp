@@ -101,7 +101,7 @@ void ApplyColour(int16_t code) {
     TerminalState& t = g_terminal;
     // In reverse mode a foreground code acts as the background code of the
     // same colour, and any smaller code is raised with it.
-    const int raised = code + ((t.fgMode == 7) & (code < 40) ? 10 : 0);
+    const int raised = code + (((t.fgMode == 7) & (code < 40)) ? 10 : 0);
     const unsigned index = static_cast<unsigned>(raised - 30);
     if (index >= 18) return;
     const ColourEffect& e = kColourEffects[t.fgMode == 1][t.bgMode == 1][index];

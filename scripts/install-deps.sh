@@ -12,7 +12,28 @@ packages=(
   clang libclang-rt-14-dev libvterm-dev
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
   desktop-file-utils libxml2-utils shared-mime-info valgrind
+  emscripten node-acorn nodejs chromium
 )
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+# The browser tests drive Debian's chromium with puppeteer-core, pinned by
+# tests/web/package-lock.json; it never downloads a browser of its own.
+# npm comes with nodejs (the machine's Node 20 has it built in; Debian's own
+# npm package is only needed with Debian's nodejs).
+npm_packages() {
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+    echo "Installing the npm packages of tests/web" >&2
+    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,13 +42,11 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
   exit 0
 fi
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  as_root=(sudo)
-fi
 echo "Installing: ${missing[*]}" >&2
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+npm_packages

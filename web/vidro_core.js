@@ -1,0 +1,94 @@
+// VidroCore: the player's WebAssembly core (web/core) and the calls the
+// element makes on it. The module is standalone (no generated glue): this
+// file instantiates it with the few system calls it imports, so nothing is
+// ever evaluated from a string. Works as a classic script (VidroCore on the
+// global object) and under Node (module.exports).
+(function (global) {
+  'use strict';
+
+  const CELL_WORDS = 3; // a DrawnCell: code | half << 16 | changed << 24, fg, bg
+
+  function systemCalls(getMemory) {
+    const errno = 52; // ENOSYS: the core opens no files
+    return {
+      env: { emscripten_notify_memory_growth() {} },
+      wasi_snapshot_preview1: {
+        clock_time_get(id, precision, out) {
+          const nanos = BigInt(Math.round((global.performance ? performance.now() : Date.now()) * 1e6));
+          new DataView(getMemory().buffer).setBigUint64(out, nanos, true);
+          return 0;
+        },
+        proc_exit(code) { throw new Error('the player core stopped (' + code + ')'); },
+        fd_close() { return errno; },
+        fd_seek() { return errno; },
+        fd_read() { return errno; },
+        fd_write() { return errno; },
+      },
+    };
+  }
+
+  class VidroCore {
+    // bytes: the module's bytes (ArrayBuffer or typed array).
+    static async load(bytes) {
+      let instance = null;
+      const imports = systemCalls(() => instance.exports.memory);
+      const result = await WebAssembly.instantiate(bytes, imports);
+      instance = result.instance;
+      instance.exports._initialize();
+      return new VidroCore(instance.exports);
+    }
+
+    constructor(exports) {
+      this.x = exports;
+      this.cellWidth = 8;
+      this.cellHeight = 16;
+    }
+
+    // Takes the file's bytes and starts play at line 0.
+    open(fileBytes, cellWidth, cellHeight) {
+      const bytes = fileBytes instanceof Uint8Array ? fileBytes : new Uint8Array(fileBytes);
+      const at = this.x.vidro_file_buffer(bytes.length);
+      if (at === 0) throw new Error('not enough memory for the file');
+      new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
+      this.cellWidth = cellWidth;
+      this.cellHeight = cellHeight;
+      this.x.vidro_start(cellWidth, cellHeight);
+    }
+
+    restart() { this.x.vidro_start(this.cellWidth, this.cellHeight); }
+    pacing(tickMs, speed, baud, nowMs) { this.x.vidro_pacing(tickMs, speed, baud | 0, nowMs * 1000); }
+    setSpeed(speed, nowMs) { return this.x.vidro_set_speed(speed, nowMs * 1000); }
+    resume(nowMs) { this.x.vidro_resume(nowMs * 1000); }
+    advance(nowMs) { return this.x.vidro_advance(nowMs * 1000); }
+    dueInMs() { return this.x.vidro_due_in() / 1000; }
+    step() { return this.x.vidro_step() !== 0; }
+    seekLine(n) { return this.x.vidro_seek_line(n, this.cellWidth, this.cellHeight); }
+    setEndless(on) { this.x.vidro_set_endless(on ? 1 : 0); }
+    get line() { return this.x.vidro_line(); }
+    get ended() { return this.x.vidro_ended() !== 0; }
+
+    // The drawn cells as a Uint32Array view, CELL_WORDS words a cell; valid
+    // until the core's memory grows (take it again after each call).
+    cells() {
+      return new Uint32Array(this.x.memory.buffer, this.x.vidro_cells(), 2000 * CELL_WORDS);
+    }
+
+    // The stored screen's 2000 character bytes.
+    screenBytes() {
+      return new Uint8Array(this.x.memory.buffer, this.x.vidro_screen_bytes(), 2000);
+    }
+
+    string(at) {
+      const heap = new Uint8Array(this.x.memory.buffer);
+      let end = at;
+      while (heap[end] !== 0) ++end;
+      return new TextDecoder().decode(heap.subarray(at, end));
+    }
+
+    traceLine() { return this.string(this.x.vidro_trace_line()); }
+  }
+
+  VidroCore.CELL_WORDS = CELL_WORDS;
+  if (typeof module === 'object' && module.exports) module.exports = VidroCore;
+  else global.VidroCore = VidroCore;
+})(typeof globalThis !== 'undefined' ? globalThis : this);
