@@ -14,6 +14,9 @@ struct PlatformBackend {
     COLORREF (*setTextColor)(HDC context, COLORREF colour);
     COLORREF (*setBkColor)(HDC context, COLORREF colour);
     BOOL (*textOut)(HDC context, int x, int y, const char* bytes, int count);
+    BOOL(*extTextOut)
+    (HDC context, int x, int y, UINT options, const RECT* rect, const char* bytes, int count,
+     const int* dx);
     void (*scrollWindow)(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
     void (*validateRect)(HWND window, const RECT* rect);
     void (*invalidateRect)(HWND window, const RECT* rect, BOOL erase);

@@ -76,6 +76,10 @@ COLORREF SetBkColor(HDC context, COLORREF colour) {
 BOOL TextOut(HDC context, int x, int y, const char* bytes, int count) {
     return CurrentPlatformBackend().textOut(context, x, y, bytes, count);
 }
+BOOL ExtTextOut(HDC context, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                int count, const int* dx) {
+    return CurrentPlatformBackend().extTextOut(context, x, y, options, rect, bytes, count, dx);
+}
 void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip) {
     CurrentPlatformBackend().scrollWindow(window, dx, dy, rect, clip);
 }

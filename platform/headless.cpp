@@ -50,6 +50,9 @@ PlatformBackend MakeHeadless() {
     b.setTextColor = [](HDC, COLORREF) -> COLORREF { return 0; };
     b.setBkColor = [](HDC, COLORREF) -> COLORREF { return 0; };
     b.textOut = [](HDC, int, int, const char*, int) -> BOOL { return TRUE; };
+    b.extTextOut = [](HDC, int, int, UINT, const RECT*, const char*, int, const int*) -> BOOL {
+        return TRUE;
+    };
     b.scrollWindow = [](HWND, int, int, const RECT*, const RECT*) {};
     b.validateRect = [](HWND, const RECT*) {};
     b.invalidateRect = [](HWND, const RECT*, BOOL) {};

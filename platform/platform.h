@@ -304,6 +304,11 @@ HGDIOBJ GetStockObject(int which);
 COLORREF SetTextColor(HDC context, COLORREF colour);
 COLORREF SetBkColor(HDC context, COLORREF colour);
 BOOL TextOut(HDC context, int x, int y, const char* bytes, int count);
+// TextOut limited to rect when options has ETO_CLIPPED (no other option is
+// known, and dx must be nullptr: the glyphs keep their cells).
+inline constexpr UINT ETO_CLIPPED = 0x0004;
+BOOL ExtTextOut(HDC context, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                int count, const int* dx);
 void SetRect(RECT* rect, int left, int top, int right, int bottom);
 void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
 void ValidateRect(HWND window, const RECT* rect);

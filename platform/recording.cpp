@@ -31,6 +31,9 @@ HDC const kContext = reinterpret_cast<HDC>(uintptr_t{0x300});
 // Handles are small numbers: 1 the stock font, 1000 + n font n, 2000 + n brush n.
 constexpr uintptr_t kStock = 1;
 HGDIOBJ g_selected = reinterpret_cast<HGDIOBJ>(kStock);
+// The context's colours, for the surface.
+COLORREF g_text = 0;
+COLORREF g_back = RGB(255, 255, 255);
 
 std::string HandleName(HGDIOBJ object) {
     auto v = reinterpret_cast<uintptr_t>(object);
@@ -97,6 +100,8 @@ PlatformBackend MakeRecording() {
     b.getDC = [](HWND) {
         Log("GetDC");
         g_selected = reinterpret_cast<HGDIOBJ>(kStock);
+        g_text = 0;
+        g_back = RGB(255, 255, 255);
         return kContext;
     };
     b.releaseDC = [](HWND, HDC) {
@@ -116,21 +121,37 @@ PlatformBackend MakeRecording() {
     b.getStockObject = [](int) { return reinterpret_cast<HGDIOBJ>(kStock); };
     b.setTextColor = [](HDC, COLORREF colour) -> COLORREF {
         Log("SetTextColor " + Hex(colour));
+        g_text = colour;
         return 0;
     };
     b.setBkColor = [](HDC, COLORREF colour) -> COLORREF {
         Log("SetBkColor " + Hex(colour));
+        g_back = colour;
         return 0;
     };
     b.textOut = [](HDC, int x, int y, const char* bytes, int count) -> BOOL {
         Log("TextOut " + std::to_string(x) + " " + std::to_string(y) + " " +
             QuoteBytes(bytes, count));
+        DrawnTextOut(g_state.surface, x, y, bytes, count, g_text, g_back);
+        return TRUE;
+    };
+    b.extTextOut = [](HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                      int count, const int*) -> BOOL {
+        const bool clipped = (options & ETO_CLIPPED) != 0 && rect != nullptr;
+        Log("ExtTextOut " + std::to_string(x) + " " + std::to_string(y) + " " +
+            (clipped ? Rect(rect) + " " : std::string()) + QuoteBytes(bytes, count));
+        if (clipped) {
+            DrawnTextOutClipped(g_state.surface, x, y, *rect, bytes, count, g_text, g_back);
+        } else {
+            DrawnTextOut(g_state.surface, x, y, bytes, count, g_text, g_back);
+        }
         return TRUE;
     };
     b.scrollWindow = [](HWND, int dx, int dy, const RECT* rect, const RECT*) {
         RECT none{0, 0, 0, 0};
         Log("ScrollWindow " + std::to_string(dx) + " " + std::to_string(dy) + " " +
             Rect(rect != nullptr ? rect : &none));
+        if (rect != nullptr) DrawnScrollWindow(g_state.surface, dy, *rect);
     };
     b.validateRect = [](HWND, const RECT* rect) {
         Log(rect != nullptr ? "ValidateRect " + Rect(rect) : std::string("ValidateRect"));
@@ -271,6 +292,7 @@ RecordingState& UseRecordingPlatform() {
     g_state = RecordingState{};
     g_state.textMetrics.tmHeight = 16;
     g_state.textMetrics.tmAveCharWidth = 8;
+    ClearDrawnSurface(g_state.surface, 8, 16);
     g_selected = reinterpret_cast<HGDIOBJ>(kStock);
     SetPlatformBackend(&table);
     return g_state;

@@ -6,6 +6,7 @@
 // with \" \\ and \xNN escapes for bytes outside 0x20..0x7E):
 //   GetDC | ReleaseDC | SelectObject <handle> | DeleteObject <handle>
 //   SetTextColor RRGGBB | SetBkColor RRGGBB | TextOut <x> <y> "<bytes>"
+//   ExtTextOut <x> <y> [<clip l> <t> <r> <b>] "<bytes>"
 //   ScrollWindow <dx> <dy> <left> <top> <right> <bottom>
 //   ValidateRect | ValidateRect <l> <t> <r> <b> | InvalidateRect ... (same)
 //   CreateFontIndirect <height> <width> "<face>" -> <handle>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/drawn_surface.h"
 
 struct RecordingState {
     std::vector<std::string> calls;
@@ -45,6 +47,10 @@ struct RecordingState {
     std::vector<std::string> droppedFiles;
     // The enabled (true) or grayed state of each menu command id seen.
     std::vector<std::pair<UINT, bool>> menuStates;
+
+    // What the window shows, kept by TextOut and ScrollWindow at the cell
+    // size set here (8 x 16 unless a test sets another).
+    DrawnSurface surface{};
 
     int fontsMade = 0;
     int brushesMade = 0;

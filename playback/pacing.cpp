@@ -16,16 +16,19 @@ int64_t Now() {
     return g_pacing.clock();
 }
 
-// Adds the bytes let through since creditedTo. At most one second's worth
-// (or the waiting line, if longer) is kept, so a stalled process does not
-// come back to a flood of lines.
+// Adds the bytes let through since creditedTo. After a stall of a second or
+// more at most one second's worth (or the waiting line, if longer) is kept,
+// so a stalled process does not come back to a flood of lines; looked at
+// more often, nothing is lost, so that every line shows when its last byte
+// has come, however long the line.
 void Credit(int64_t now, long waiting) {
     PacingState& p = g_pacing;
-    if (now > p.creditedTo) {
-        p.credit += static_cast<double>(now - p.creditedTo) * BytesPerSecond() / 1e6;
-        p.creditedTo = now;
-    }
-    p.credit = std::min(p.credit, std::max(static_cast<double>(waiting), BytesPerSecond()));
+    if (now <= p.creditedTo) return;
+    const bool stalled = now - p.creditedTo >= 1'000'000;
+    p.credit += static_cast<double>(now - p.creditedTo) * BytesPerSecond() / 1e6;
+    p.creditedTo = now;
+    if (stalled)
+        p.credit = std::min(p.credit, std::max(static_cast<double>(waiting), BytesPerSecond()));
 }
 
 }  // namespace

@@ -277,6 +277,20 @@ void RewindTextStream(TextStream* s) {
     if (s->fd >= 0) ::lseek(s->fd, 0, SEEK_SET);
 }
 
+bool SeekTextStream(TextStream* s, uint64_t position) {
+    if (s->fd >= 0) {
+        if (::lseek(s->fd, static_cast<off_t>(position), SEEK_SET) < 0) return false;
+    } else {
+        s->memoryOffset = static_cast<size_t>(std::min<uint64_t>(position, s->memorySize));
+    }
+    s->ended = false;
+    s->consumed = position;
+    s->heldAt = nullptr;
+    s->pos = 0;
+    s->len = 0;
+    return true;
+}
+
 uint64_t TextStreamPosition(const TextStream* s) {
     return s->consumed;
 }

@@ -52,6 +52,11 @@ int NextTextLine(TextStream* stream, const char** line);
 void SetTextStreamReadSize(TextStream* stream, size_t bytes);
 // Back to the first byte, end-of-file state cleared (also after a Ctrl-Z).
 void RewindTextStream(TextStream* stream);
+// Goes to position (a TextStreamPosition this stream or another reader of
+// the same file reported: where a line ended), end-of-file state cleared;
+// false when the file cannot be repositioned (a pipe), the stream then
+// unchanged.
+bool SeekTextStream(TextStream* stream, uint64_t position);
 // The number of bytes consumed from the underlying file so far, CRs included.
 uint64_t TextStreamPosition(const TextStream* stream);
 // The bytes of the file (or the memory) in all; 0 when that is not known.

@@ -1,5 +1,6 @@
 #include "screen/repaint.h"
 
+#include "platform/drawn_surface.h"
 #include "screen/colour.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
@@ -57,4 +58,50 @@ void ClearScreen(HWND window) {
     RepaintScreen(window);
     g_terminal.cursorCol = 0;
     g_terminal.cursorRow = 0;
+}
+
+namespace {
+
+bool Matched(const DrawnCell& left, const DrawnCell& right) {
+    return left.piece == kDrawnLeft && right.piece == kDrawnRight && left.ch == right.other &&
+           left.other == right.ch && left.text == right.text && left.back == right.back;
+}
+
+}  // namespace
+
+void PaintDrawnSurface(HWND window, const DrawnSurface& surface) {
+    if (window == nullptr) return;
+    const int w = g_cellSize.width;
+    const int h = g_cellSize.height;
+    HDC context = GetDC(window);
+    HGDIOBJ displaced = SelectObject(context, g_fontState.font);
+    for (int r = 0; r < kDrawnRows; ++r) {
+        const DrawnCell* row = surface.cells[r];
+        for (int c = 0; c < kDrawnCols; ++c) {
+            const DrawnCell& cell = row[c];
+            SetTextColor(context, cell.text);
+            SetBkColor(context, cell.back);
+            if (cell.piece == kDrawnSingle) {
+                const char single = static_cast<char>(cell.ch);
+                TextOut(context, c * w, r * h, &single, 1);
+            } else if (cell.piece == kDrawnLeft && c + 1 < kDrawnCols &&
+                       Matched(cell, row[c + 1])) {
+                const char pair[2] = {static_cast<char>(cell.ch), static_cast<char>(cell.other)};
+                TextOut(context, c * w, r * h, pair, 2);
+                ++c;
+            } else {
+                // Half of a glyph whose other half was drawn over: the whole
+                // glyph, clipped to this cell.
+                const bool left = cell.piece == kDrawnLeft;
+                const char pair[2] = {static_cast<char>(left ? cell.ch : cell.other),
+                                      static_cast<char>(left ? cell.other : cell.ch)};
+                RECT clip;
+                SetRect(&clip, c * w, r * h, (c + 1) * w, (r + 1) * h);
+                ExtTextOut(context, (left ? c : c - 1) * w, r * h, ETO_CLIPPED, &clip, pair, 2,
+                           nullptr);
+            }
+        }
+    }
+    DeleteObject(displaced);
+    ReleaseDC(window, context);
 }

@@ -121,9 +121,12 @@ const std::vector<uint32_t>& ColouredCell(QtFont* font, GlyphCache& cache, uint3
     return cache.coloured.emplace(key, std::move(pixels)).first->second;
 }
 
-void Blit(QImage& surface, const std::vector<uint32_t>& pixels, QSize size, int px, int py) {
-    const int x0 = std::max(0, px), x1 = std::min(surface.width(), px + size.width());
-    const int y0 = std::max(0, py), y1 = std::min(surface.height(), py + size.height());
+void Blit(QImage& surface, const std::vector<uint32_t>& pixels, QSize size, int px, int py,
+          const QRect& limit) {
+    const int x0 = std::max(limit.left(), px),
+              x1 = std::min(limit.left() + limit.width(), px + size.width());
+    const int y0 = std::max(limit.top(), py),
+              y1 = std::min(limit.top() + limit.height(), py + size.height());
     if (x0 >= x1 || y0 >= y1) return;
     uchar* bits = surface.bits();
     const qsizetype stride = surface.bytesPerLine();
@@ -201,8 +204,16 @@ QtFont* StockFont() {
 }
 
 void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, int count,
-              COLORREF text, COLORREF back) {
+              COLORREF text, COLORREF back, const QRect* clip) {
     const qreal dpr = surface.devicePixelRatio();
+    QRect limit(0, 0, surface.width(), surface.height());
+    if (clip != nullptr) {
+        const int left = static_cast<int>(std::lround(clip->left() * dpr));
+        const int top = static_cast<int>(std::lround(clip->top() * dpr));
+        const int right = static_cast<int>(std::lround((clip->left() + clip->width()) * dpr));
+        const int bottom = static_cast<int>(std::lround((clip->top() + clip->height()) * dpr));
+        limit &= QRect(left, top, right - left, bottom - top);
+    }
     GlyphCache& cache = font->caches[static_cast<int>(std::lround(dpr * 100))];
     const int py = static_cast<int>(std::lround(y * dpr));
     int cx = x;
@@ -217,7 +228,7 @@ void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, in
         }
         const std::vector<uint32_t>& pixels = ColouredCell(font, cache, code, dpr, text, back);
         Blit(surface, pixels, PhysicalCell(font, code, dpr),
-             static_cast<int>(std::lround(cx * dpr)), py);
+             static_cast<int>(std::lround(cx * dpr)), py, limit);
         cx += Cells(code) * font->cellWidth;
     }
 }

@@ -142,9 +142,10 @@ void FillSurfaceTable(PlatformBackend& table);
 QtFont* StockFont();
 HFONT CreateQtFont(const LOGFONT* logFont);
 // Draws count bytes of Shift_JIS text, one cell per single-byte character,
-// two per double-byte character, each cell opaque in back.
+// two per double-byte character, each cell opaque in back; with clip, only
+// inside that rectangle (in the surface's logical pixels).
 void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, int count,
-              COLORREF text, COLORREF back);
+              COLORREF text, COLORREF back, const QRect* clip = nullptr);
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);
 QString FamilyForFace(const QString& face);

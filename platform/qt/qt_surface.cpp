@@ -137,6 +137,21 @@ BOOL QtTextOut(HDC handle, int x, int y, const char* bytes, int count) {
     return TRUE;
 }
 
+BOOL QtExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                  int count, const int*) {
+    if ((options & ETO_CLIPPED) == 0 || rect == nullptr)
+        return QtTextOut(handle, x, y, bytes, count);
+    QtContext* context = ToContext(handle);
+    if (context == nullptr || bytes == nullptr || count <= 0) return FALSE;
+    QtWindow* window = context->window;
+    if (window->surface.isNull()) return TRUE;
+    const QRect clip = ToQRect(*rect);
+    DrawText(window->surface, context->font, x, y, bytes, count, context->text, context->back,
+             &clip);
+    Show(window, clip);
+    return TRUE;
+}
+
 void QtScrollWindow(HWND handle, int dx, int dy, const RECT* rect, const RECT* clip) {
     QtWindow* window = ToWindow(handle);
     if (!IsLiveWindow(window)) return;
@@ -258,6 +273,7 @@ void FillSurfaceTable(PlatformBackend& b) {
     b.setTextColor = QtSetTextColor;
     b.setBkColor = QtSetBkColor;
     b.textOut = QtTextOut;
+    b.extTextOut = QtExtTextOut;
     b.scrollWindow = QtScrollWindow;
     b.validateRect = QtValidateRect;
     b.invalidateRect = QtInvalidateRect;

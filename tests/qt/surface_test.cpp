@@ -101,6 +101,32 @@ TEST_F(SurfaceFixture, ARunPastTheRightEdgeIsClipped) {
     EXPECT_EQ(Count(0, 1, 1, kBlack), kW * kH);  // nothing wraps to the next row
 }
 
+// A double-byte glyph clipped to one of its cells: that cell shows exactly
+// its half of the whole glyph, the other cell keeps what it showed.
+TEST_F(SurfaceFixture, AClippedGlyphChangesOnlyTheCellsOfTheClip) {
+    const COLORREF fg = RGB(255, 255, 255), bg = RGB(0, 0, 128);
+    Draw(10, 3, "\x82\xA0", 2, fg, bg);  // the whole glyph, for reference
+    const QImage whole = WindowSurface(window)->copy(10 * kW, 3 * kH, 2 * kW, kH);
+    Draw(10, 3, "  ", 2, fg, kBlack);
+    Draw(10, 4, "  ", 2, fg, kBlack);
+    for (int half = 0; half < 2; ++half) {
+        const int row = 3 + half;
+        HDC dc = GetDC(window);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, fg);
+        SetBkColor(dc, bg);
+        RECT clip;
+        SetRect(&clip, (10 + half) * kW, row * kH, (11 + half) * kW, (row + 1) * kH);
+        ExtTextOut(dc, 10 * kW, row * kH, ETO_CLIPPED, &clip, "\x82\xA0", 2, nullptr);
+        DeleteObject(old);
+        ReleaseDC(window, dc);
+        EXPECT_EQ(WindowSurface(window)->copy((10 + half) * kW, row * kH, kW, kH),
+                  whole.copy(half * kW, 0, kW, kH))
+            << "half " << half;
+        EXPECT_EQ(Count(11 - half, row, 1, kBlack), kW * kH) << "half " << half;
+    }
+}
+
 TEST_F(SurfaceFixture, TextMetricsAreTheCellSize) {
     HDC dc = GetDC(window);
     SelectObject(dc, font);

@@ -1,0 +1,67 @@
+// What a window shows, kept as cells instead of pixels. TextOut draws every
+// glyph over whole cells (a single-byte character over one, a double-byte one
+// over two), opaque in its background colour, so the picture of a cell is
+// the piece of the glyph drawn there last and its two colours; a scroll moves
+// cells as it moves pixels. What is drawn can differ from what the screen
+// buffer stores: a run passing column 79 is drawn on its own row, a blank
+// that mends half a character is drawn in the current background, and a
+// scroll leaves the row below the screen and the columns right of it alone.
+//
+// The grid reaches two columns and one row past the 80 x 25 screen: the
+// most a window sized for the screen can show of what lies outside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+
+inline constexpr int kDrawnCols = 82;
+inline constexpr int kDrawnRows = 26;
+
+enum DrawnPiece : uint8_t {
+    kDrawnSingle = 0,  // a single-byte glyph (also a lead byte that ended its run)
+    kDrawnLeft = 1,    // the left half of a double-byte glyph
+    kDrawnRight = 2,   // its right half
+};
+
+struct DrawnCell {
+    uint8_t ch;     // the byte drawn here
+    uint8_t other;  // for a half: the other byte of the pair
+    uint8_t piece;  // a DrawnPiece
+    uint8_t unused;
+    COLORREF text;
+    COLORREF back;
+};
+
+constexpr bool operator==(const DrawnCell& a, const DrawnCell& b) {
+    return a.ch == b.ch && a.other == b.other && a.piece == b.piece && a.text == b.text &&
+           a.back == b.back;
+}
+
+struct DrawnSurface {
+    int16_t cellWidth;  // pixels of a cell, to turn the drawing calls' pixels into cells
+    int16_t cellHeight;
+    DrawnCell cells[kDrawnRows][kDrawnCols];
+};
+
+// Every cell a space drawn white on black, as an erased window shows it.
+void ClearDrawnSurface(DrawnSurface& surface, int16_t cellWidth, int16_t cellHeight);
+bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b);
+
+// The drawing calls, in the surface's pixels.
+void DrawnTextOut(DrawnSurface& surface, int x, int y, const char* bytes, int count, COLORREF text,
+                  COLORREF back);
+// The same, changing only the cells that lie wholly inside clip.
+void DrawnTextOutClipped(DrawnSurface& surface, int x, int y, const RECT& clip, const char* bytes,
+                         int count, COLORREF text, COLORREF back);
+void DrawnScrollWindow(DrawnSurface& surface, int dy, const RECT& rect);
+
+// A platform implementation that draws into a DrawnSurface: the window
+// handle is the surface (DrawnWindow), every other call is the headless one.
+const PlatformBackend& DrawnSurfaceBackend();
+HWND DrawnWindow(DrawnSurface* surface);
+
+// One line per row: each cell as ch, piece and the two colours, for a test's
+// message when two surfaces differ.
+std::string DescribeDrawnRow(const DrawnSurface& surface, int row);

@@ -1,0 +1,299 @@
+#include "playback/timeline.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "interpreter/interpret_line.h"
+#include "platform/backend.h"
+#include "playback/pacing.h"
+#include "playback/player_state.h"
+#include "playback/read_ahead.h"
+#include "screen/font_state.h"
+#include "screen/repaint.h"
+
+namespace {
+
+// The cell size the timeline draws its surfaces at; a surface is kept in
+// cells, so any size would do.
+constexpr CellSize kTimelineCell{8, 16};
+
+// What indexing and showing a line borrow from the player while they play
+// on the global screen model.
+struct Borrowed {
+    const PlatformBackend* backend;
+    CellSize cellSize;
+};
+
+Borrowed BorrowForPlaying() {
+    Borrowed b{&CurrentPlatformBackend(), g_cellSize};
+    SetPlatformBackend(&DrawnSurfaceBackend());
+    g_cellSize = kTimelineCell;
+    return b;
+}
+
+void GiveBack(const Borrowed& b) {
+    SetPlatformBackend(b.backend);
+    g_cellSize = b.cellSize;
+}
+
+void Capture(TimelineSnapshot& s, long line) {
+    s.line = line;
+    s.terminal = g_terminal;
+    std::memcpy(s.cells, g_screen.cells, sizeof s.cells);
+}
+
+std::unique_ptr<TimelineSnapshot> Copy(const TimelineSnapshot& s) {
+    auto copy = std::make_unique<TimelineSnapshot>();
+    copy->line = s.line;
+    copy->terminal = s.terminal;
+    std::memcpy(copy->cells, s.cells, sizeof s.cells);
+    if (s.drawn) copy->drawn = std::make_unique<DrawnSurface>(*s.drawn);
+    return copy;
+}
+
+HWND WindowOf(TimelineSnapshot& s) {
+    return s.drawn ? DrawnWindow(s.drawn.get()) : nullptr;
+}
+
+void Load(const TimelineSnapshot& s) {
+    g_terminal = s.terminal;
+    std::memcpy(g_screen.cells, s.cells, sizeof s.cells);
+}
+
+// The screen of start-up and of the headless modes at line 0: reset, then
+// the start string, with drawn on a window whose first paint showed it blank.
+void StartState(TimelineSnapshot& s, bool drawn) {
+    const int16_t paused = g_player.paused;
+    const int16_t endless = g_player.endless;
+    ResetScreen();
+    g_player.paused = paused;
+    g_player.endless = endless;
+    if (drawn) {
+        s.drawn = std::make_unique<DrawnSurface>();
+        ClearDrawnSurface(*s.drawn, kTimelineCell.width, kTimelineCell.height);
+    }
+    InterpretLine(WindowOf(s), kStartString);
+    Capture(s, 0);
+}
+
+void Reposition(Timeline& t, uint64_t position) {
+    if (TextStreamPosition(t.stream) != position) SeekTextStream(t.stream, position);
+}
+
+// The last keyframe at or before line n.
+const TimelineSnapshot* KeyframeBefore(const Timeline& t, long n) {
+    auto after = std::upper_bound(
+        t.keyframes.begin(), t.keyframes.end(), n,
+        [](long line, const std::unique_ptr<TimelineSnapshot>& k) { return line < k->line; });
+    return after == t.keyframes.begin() ? nullptr : std::prev(after)->get();
+}
+
+}  // namespace
+
+TimelinePace CurrentPace() {
+    return TimelinePace{g_pacing.model, TickPeriodMicros(), BytesPerSecond()};
+}
+
+TimelinePace PaceOf(double tickMs, double speed, long baud) {
+    const PacingState kept = g_pacing;
+    g_pacing.clock = [] { return int64_t{0}; };  // the settings are wanted, not the time
+    ConfigurePacing(tickMs, speed, baud);
+    const TimelinePace pace = CurrentPace();
+    g_pacing = kept;
+    return pace;
+}
+
+bool OpenTimeline(Timeline& t, const std::string& path) {
+    TextStream* stream = OpenTextStream(path.c_str());
+    if (stream == nullptr) return false;
+    TimelineFromStream(t, stream);
+    return true;
+}
+
+void TimelineFromMemory(Timeline& t, const uint8_t* data, size_t size) {
+    TimelineFromStream(t, TextStreamFromMemory(data, size));
+}
+
+void TimelineFromStream(Timeline& t, TextStream* stream) {
+    CloseTimeline(t);
+    t.stream = stream;
+    RewindTextStream(stream);
+}
+
+void CloseTimeline(Timeline& t) {
+    CloseTextStream(t.stream);
+    t.stream = nullptr;
+    t.ends.clear();
+    t.keyframes.clear();
+    t.indexed.reset();
+    t.complete = false;
+    t.sinceKeyframe = 0;
+}
+
+uint64_t KeyframeInterval(const Timeline& t) {
+    return sizeof(TimelineSnapshot) + (t.keepDrawn ? sizeof(DrawnSurface) : 0);
+}
+
+bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
+    if (t.complete || t.stream == nullptr) return true;
+    auto saved = std::make_unique<TimelineSnapshot>();
+    Capture(*saved, 0);
+    const Borrowed borrowed = BorrowForPlaying();
+
+    if (!t.indexed) {
+        t.indexed = std::make_unique<TimelineSnapshot>();
+        StartState(*t.indexed, t.keepDrawn);
+        t.ends.assign(1, 0);
+        if (t.keepKeyframes) t.keyframes.push_back(Copy(*t.indexed));
+        t.sinceKeyframe = 0;
+    } else {
+        Load(*t.indexed);
+    }
+    TimelineSnapshot& state = *t.indexed;
+    HWND window = WindowOf(state);
+    const uint64_t interval = KeyframeInterval(t);
+    long line = state.line;
+    Reposition(t, t.ends.back());
+    uint64_t position = t.ends.back();
+    const uint64_t start = position;
+    const char* text;
+    for (int n; position - start < maxBytes;) {
+        n = NextTextLine(t.stream, &text);
+        if (n < 0) {
+            t.complete = true;
+            break;
+        }
+        InterpretLine(window, text, static_cast<size_t>(n));
+        ++line;
+        const uint64_t end = TextStreamPosition(t.stream);
+        t.ends.push_back(end);
+        t.sinceKeyframe += end - position;
+        position = end;
+        if (t.keepKeyframes && t.sinceKeyframe >= interval) {
+            Capture(state, line);
+            t.keyframes.push_back(Copy(state));
+            t.sinceKeyframe = 0;
+        }
+    }
+    Capture(state, line);
+
+    GiveBack(borrowed);
+    Load(*saved);
+    return t.complete;
+}
+
+long IndexTimelineTo(Timeline& t, long line) {
+    while (TimelineLines(t) < line && !IndexTimeline(t, 1 << 18)) {
+    }
+    return std::min(TimelineLines(t), line);
+}
+
+long TimelineLines(const Timeline& t) {
+    return t.ends.empty() ? 0 : static_cast<long>(t.ends.size()) - 1;
+}
+
+int64_t LineTime(const Timeline& t, const TimelinePace& pace, long n) {
+    n = std::min(n, TimelineLines(t));
+    if (n <= 0) return 0;
+    if (pace.model == kPaceTicks) return static_cast<int64_t>((n + 1) / 2) * pace.tickMicros;
+    if (pace.bytesPerSecond <= 0) return 0;
+    // As the byte clock lets a line through: once every byte has come.
+    const double micros =
+        static_cast<double>(t.ends[static_cast<size_t>(n)]) * 1e6 / pace.bytesPerSecond;
+    return static_cast<int64_t>(std::ceil(micros - 1e-6));
+}
+
+int64_t TimelineDuration(const Timeline& t, const TimelinePace& pace) {
+    return LineTime(t, pace, TimelineLines(t));
+}
+
+long LineAtTime(const Timeline& t, const TimelinePace& pace, int64_t micros) {
+    const long lines = TimelineLines(t);
+    if (micros <= 0 || lines == 0) return 0;
+    if (pace.model == kPaceTicks) {
+        if (pace.tickMicros <= 0) return lines;
+        const int64_t ticks = micros / pace.tickMicros;
+        return static_cast<long>(std::min<int64_t>(ticks * 2, lines));
+    }
+    // The times grow with the line: the last line due by micros.
+    long low = 0;
+    long high = lines;
+    while (low < high) {
+        const long mid = low + (high - low + 1) / 2;
+        if (LineTime(t, pace, mid) <= micros) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return low;
+}
+
+long LineAtPosition(const Timeline& t, uint64_t position) {
+    if (t.ends.empty()) return 0;
+    const auto after = std::upper_bound(t.ends.begin(), t.ends.end(), position);
+    return static_cast<long>(after - t.ends.begin()) - 1;
+}
+
+long PlayerLine(const Timeline& t) {
+    if (g_player.file == nullptr) return 0;
+    uint64_t position = TextStreamPosition(g_player.file);
+    if (g_heldLine.holding) position -= std::min<uint64_t>(position, g_heldLine.cost);
+    return LineAtPosition(t, position);
+}
+
+long RestoreLine(Timeline& t, long n, DrawnSurface* drawn) {
+    n = IndexTimelineTo(t, std::max(n, 0L));
+    const TimelineSnapshot* from = KeyframeBefore(t, n);
+    if (t.indexed && t.indexed->line <= n && (from == nullptr || t.indexed->line > from->line))
+        from = t.indexed.get();
+    std::unique_ptr<TimelineSnapshot> start;
+    if (from == nullptr || (drawn != nullptr && !from->drawn)) {
+        // Without keyframes, or without the surface wanted: from the start.
+        start = std::make_unique<TimelineSnapshot>();
+        const Borrowed borrowed = BorrowForPlaying();
+        StartState(*start, drawn != nullptr);
+        GiveBack(borrowed);
+        from = start.get();
+    }
+
+    Load(*from);
+    if (drawn != nullptr) *drawn = *from->drawn;
+    if (from->line < n && t.stream != nullptr) {
+        const Borrowed borrowed = BorrowForPlaying();
+        HWND window = drawn != nullptr ? DrawnWindow(drawn) : nullptr;
+        Reposition(t, t.ends[static_cast<size_t>(from->line)]);
+        const char* text;
+        for (long line = from->line; line < n; ++line) {
+            const int count = NextTextLine(t.stream, &text);
+            if (count < 0) break;
+            InterpretLine(window, text, static_cast<size_t>(count));
+        }
+        GiveBack(borrowed);
+    }
+    return n;
+}
+
+long ShowLine(Timeline& t, HWND window, long n) {
+    if (window == nullptr) return RestoreLine(t, n, nullptr);
+    auto drawn = std::make_unique<DrawnSurface>();
+    n = RestoreLine(t, n, drawn.get());
+    PaintDrawnSurface(window, *drawn);
+    return n;
+}
+
+long SeekPlayer(Timeline& t, HWND window, long n) {
+    n = ShowLine(t, window, n);
+    if (g_player.file != nullptr && !t.ends.empty())
+        SeekTextStream(g_player.file, t.ends[static_cast<size_t>(n)]);
+    ForgetHeldLine();
+    RestartPacing();
+    return n;
+}
+
+size_t TimelineBytes(const Timeline& t) {
+    const size_t snapshots = t.keyframes.size() + (t.indexed ? 1 : 0);
+    return t.ends.capacity() * sizeof(uint64_t) + snapshots * KeyframeInterval(t);
+}
