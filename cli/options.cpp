@@ -131,7 +131,8 @@ const Row kOptionRows[] = {
      .help = "render FILE without a display: OUT.gif or\n"
              "OUT.webp is the animation as the window plays it\n"
              "(two lines a tick, one frame a tick), OUT.png the\n"
-             "picture after one line; OUT is replaced only when\n"
+             "picture after one line, OUT.html a page that plays\n"
+             "FILE in a browser; OUT is replaced only when\n"
              "the export succeeds ('vidro --export --help')"},
     {.name = "--cell", .value = "WxH", .kind = Kind::Cell, .modes = kExport,
      .field = &CommandLine::cell, .low = 1, .high = 64, .section = Section::Export,
@@ -338,12 +339,21 @@ const Row* FindRow(const std::string& arg, bool* hasValue, std::string* value) {
     return nullptr;
 }
 
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
+bool EndsWith(const std::string& path, const std::string& extension) {
+    if (path.size() < extension.size()) return false;
+    std::string end = path.substr(path.size() - extension.size());
     for (char& c : end)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".png";
+    return end == extension;
+}
+
+bool EndsWithPng(const std::string& path) {
+    return EndsWith(path, ".png");
+}
+
+// The page and the glyph atlas of the web player.
+bool IsWebExport(const std::string& path) {
+    return EndsWith(path, ".html") || EndsWith(path, ".htm") || EndsWith(path, ".glyphs");
 }
 
 // The rules that tie options together, once the mode is known.
@@ -368,6 +378,8 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         const bool png = EndsWithPng(line.output);
         if (png && (given_("--from") || given_("--to") || given_("--loop")))
             return "a PNG takes --at, not --from, --to or --loop";
+        if (IsWebExport(line.output) && (given_("--from") || given_("--to") || given_("--loop")))
+            return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
     }
     return "";
@@ -545,7 +557,9 @@ std::string ExportHelpText() {
     return "Usage: vidro --export OUT FILE [OPTIONS]\n"
            "Renders FILE without a display: OUT.gif or OUT.webp is the animation as\n"
            "the window plays it (two lines a tick, one frame a tick), OUT.png the\n"
-           "picture after one line.\n"
+           "picture after one line. OUT.html is a page that plays FILE in a browser,\n"
+           "from disk, with no network; OUT.glyphs the glyph atlas that the web\n"
+           "player element (<vidro-player glyphs=...>) draws FILE with.\n"
            "\n" +
            RowsText(true, Section::General) +
            "\n"

@@ -15,6 +15,7 @@
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/progress.h"
+#include "export/web_export.h"
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"
 #include "playback/text_stream.h"
@@ -142,7 +143,8 @@ bool ExportPicture(Run& run) {
 Stream OpenInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int* status) {
     *status = 1;
     if (!FormatFromPath(o.output, format)) {
-        Failed("cannot tell the format of '" + o.output + "': name it .gif, .webp or .png");
+        Failed("cannot tell the format of '" + o.output +
+               "': name it .gif, .webp, .png, .html or .glyphs");
         return nullptr;
     }
     std::string error;
@@ -177,6 +179,19 @@ int ExportFile(const CommandLine& o) {
     int status = 0;
     Stream stream = OpenInput(o, &format, &size, &status);
     if (!stream) return status;
+    if (format == ExportFormat::Html || format == ExportFormat::Glyphs) {
+        OutputFile out;
+        std::string error;
+        bool ok = BeginOutput(out, o.output) &&
+                  ExportWeb(o, format == ExportFormat::Html, out, &error) && CommitOutput(out);
+        if (!ok) {
+            AbandonOutput(out);
+            if (error.empty())
+                error = out.error.empty() ? "cannot write '" + o.output + "'" : out.error;
+            return Failed(error);
+        }
+        return 0;
+    }
 
     HWND window = StartExportScreen(o);
     if (window == nullptr) return Failed("cannot create the drawing surface");

@@ -45,6 +45,10 @@ bool FormatFromPath(const std::string& path, ExportFormat* format) {
         *format = ExportFormat::Webp;
     } else if (extension == "png") {
         *format = ExportFormat::Png;
+    } else if (extension == "html" || extension == "htm") {
+        *format = ExportFormat::Html;
+    } else if (extension == "glyphs") {
+        *format = ExportFormat::Glyphs;
     } else {
         return false;
     }

@@ -15,7 +15,7 @@ struct OutputFile;
 struct GifWriter;
 struct WebpWriter;
 
-enum class ExportFormat { Gif, Webp, Png };
+enum class ExportFormat { Gif, Webp, Png, Html, Glyphs };
 
 // The format named by the extension of path (.gif, .webp, .png, any case).
 bool FormatFromPath(const std::string& path, ExportFormat* format);

@@ -1,0 +1,265 @@
+#include "export/web_export.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QImage>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "interpreter/interpret_line.h"
+#include "platform/backend.h"
+#include "platform/qt/qt_platform.h"
+#include "playback/text_stream.h"
+#include "screen/font_state.h"
+#include "screen/repaint.h"
+#include "screen/screen_model.h"
+
+#if defined(VIDRO_HAVE_WEB)
+extern const unsigned char kWebPlayerScript[];
+extern const size_t kWebPlayerScriptSize;
+#endif
+
+namespace {
+
+// The codes the font is asked for, as its text calls split the bytes.
+std::vector<bool> g_drawnCodes;
+
+bool IsLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+BOOL NoteGlyphs(HDC, int, int, const char* bytes, int count) {
+    for (int i = 0; i < count;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (IsLead(b) && i + 1 < count) {
+            g_drawnCodes[b << 8 | static_cast<unsigned char>(bytes[i + 1])] = true;
+            i += 2;
+        } else {
+            g_drawnCodes[b] = true;
+            i += 1;
+        }
+    }
+    return TRUE;
+}
+
+HWND const kAnyWindow = reinterpret_cast<HWND>(uintptr_t{1});
+
+std::string Base64(const QByteArray& bytes) {
+    return bytes.toBase64().toStdString();
+}
+
+// Deflated as the page inflates it (zlib format): Qt's compression without
+// the length it puts in front.
+QByteArray Deflate(const uint8_t* data, size_t size) {
+    const QByteArray packed =
+        qCompress(reinterpret_cast<const uchar*>(data), static_cast<qsizetype>(size), 9);
+    return packed.mid(4);
+}
+
+// The Content-Security-Policy source of a script or style element's text.
+std::string HashSource(const std::string& text) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+    return "'sha256-" + digest.toBase64().toStdString() + "'";
+}
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint16_t> GlyphsOfFile(const std::vector<uint8_t>& file) {
+    g_drawnCodes.assign(65536, false);
+    for (int b = 0; b < 256; ++b)
+        g_drawnCodes[b] = true;
+    const PlatformBackend* previous = &CurrentPlatformBackend();
+    PlatformBackend noting = HeadlessPlatformBackend();
+    noting.textOut = NoteGlyphs;
+    SetPlatformBackend(&noting);
+    const CellSize keptCell = g_cellSize;
+    g_cellSize = CellSize{8, 16};
+    ResetScreen();
+    RepaintScreen(kAnyWindow);
+    InterpretLine(kAnyWindow, kStartString);
+    TextStream* stream = TextStreamFromMemory(file.data(), file.size());
+    const char* line;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int n; (n = NextTextLine(stream, &line)) >= 0;)
+            InterpretLine(kAnyWindow, line, static_cast<size_t>(n));
+        RewindTextStream(stream);
+    }
+    CloseTextStream(stream);
+    g_cellSize = keptCell;
+    SetPlatformBackend(previous);
+    std::vector<uint16_t> codes;
+    for (uint32_t code = 0; code < 65536; ++code) {
+        if (g_drawnCodes[code]) codes.push_back(static_cast<uint16_t>(code));
+    }
+    return codes;
+}
+
+std::vector<uint8_t> RenderGlyphAtlas(const CommandLine& o, const std::vector<uint16_t>& codes) {
+    const int w = o.cell.width, h = o.cell.height;
+    // Every glyph in a slot two cells wide, 64 slots a row, drawn white on
+    // black: a pixel's red is then the glyph's alpha as the export blends it.
+    constexpr int kSlots = 64;
+    const int rows = static_cast<int>((codes.size() + kSlots - 1) / kSlots);
+    HWND window = CreateSurfaceWindow(kSlots * 2 * w, std::max(1, rows) * h, nullptr);
+    std::vector<uint8_t> out;
+    if (window == nullptr) return out;
+    HDC context = GetDC(window);
+    HGDIOBJ displaced = SelectObject(context, g_fontState.font);
+    SetTextColor(context, RGB(255, 255, 255));
+    SetBkColor(context, RGB(0, 0, 0));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const uint16_t code = codes[i];
+        const char bytes[2] = {static_cast<char>(code > 0xFF ? code >> 8 : code),
+                               static_cast<char>(code & 0xFF)};
+        TextOut(context, static_cast<int>(i % kSlots) * 2 * w, static_cast<int>(i / kSlots) * h,
+                bytes, code > 0xFF ? 2 : 1);
+    }
+    DeleteObject(displaced);
+    ReleaseDC(window, context);
+    const QImage surface = WindowSurface(window)->convertToFormat(QImage::Format_RGB32);
+    DestroyWindow(window);
+
+    std::vector<uint8_t> raw;
+    PutLittle(raw, 0x31414756, 4);  // "VGA1"
+    PutLittle(raw, static_cast<uint32_t>(w), 2);
+    PutLittle(raw, static_cast<uint32_t>(h), 2);
+    PutLittle(raw, o.antialias ? 1 : 0, 4);
+    PutLittle(raw, static_cast<uint32_t>(codes.size()), 4);
+    for (uint16_t code : codes)
+        PutLittle(raw, code, 2);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const int width = (codes[i] > 0xFF ? 2 : 1) * w;
+        const int x0 = static_cast<int>(i % kSlots) * 2 * w;
+        const int y0 = static_cast<int>(i / kSlots) * h;
+        for (int y = 0; y < h; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y0 + y));
+            for (int x = 0; x < width; ++x)
+                raw.push_back(static_cast<uint8_t>(qRed(line[x0 + x])));
+        }
+    }
+    const QByteArray packed = Deflate(raw.data(), raw.size());
+    return std::vector<uint8_t>(packed.begin(), packed.end());
+}
+
+bool HaveWebPlayer() {
+#if defined(VIDRO_HAVE_WEB)
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string WebPage(const std::string& title, const std::vector<uint8_t>& file,
+                    const std::vector<uint8_t>& atlas, const CommandLine& o) {
+    std::string script;
+#if defined(VIDRO_HAVE_WEB)
+    script.assign(reinterpret_cast<const char*>(kWebPlayerScript), kWebPlayerScriptSize);
+#endif
+    // The script's own text never ends the element it stands in.
+    for (size_t at = 0; (at = script.find("</script", at)) != std::string::npos; at += 2)
+        script.replace(at, 2, "<\\/");
+    script = "\n" + script + "\n";
+    const std::string style =
+        "html,body{margin:0;background:#111;color:#ddd}vidro-player{height:100vh}";
+    const std::string name = EscapeHtml(title);
+    char tick[32];
+    std::snprintf(tick, sizeof tick, "%.3f", o.tickMs);
+    std::string page;
+    page += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // The page reaches nothing outside itself: no network, no other file.
+    page +=
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src " +
+        HashSource(script) + " 'wasm-unsafe-eval'; style-src " + HashSource(style) + "\">\n";
+    page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    page += "<meta name=\"generator\" content=\"vidro\">\n";
+    page += "<title>" + name + "</title>\n";
+    page += "<style>" + style + "</style>\n";
+    page += "</head>\n<body>\n";
+    page += "<vidro-player autoplay fit=\"both\" tick-ms=\"" + std::string(tick) + "\">\n";
+    page +=
+        "<script type=\"application/octet-stream\" data-part=\"glyphs\" "
+        "data-encoding=\"deflate\">" +
+        Base64(QByteArray(reinterpret_cast<const char*>(atlas.data()),
+                          static_cast<qsizetype>(atlas.size()))) +
+        "</script>\n";
+    page +=
+        "<script type=\"application/octet-stream\" data-part=\"file\" "
+        "data-encoding=\"deflate\" data-title=\"" +
+        name + "\">" + Base64(Deflate(file.data(), file.size())) + "</script>\n";
+    page += "</vidro-player>\n<script>" + script + "</script>\n</body>\n</html>\n";
+    return page;
+}
+
+bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* error) {
+    if (page && !HaveWebPlayer()) {
+        *error = "this vidro was built without the web player (it needs Emscripten)";
+        return false;
+    }
+    std::vector<uint8_t> file;
+    if (!ReadWholeFile(o.file, &file, error)) return false;
+    const std::vector<uint16_t> codes = GlyphsOfFile(file);
+    HWND window = StartExportScreen(o);
+    if (window == nullptr) {
+        *error = "cannot create the drawing surface";
+        return false;
+    }
+    const std::vector<uint8_t> atlas = RenderGlyphAtlas(o, codes);
+    EndExportScreen(window);
+    if (atlas.empty()) {
+        *error = "cannot render the glyphs";
+        return false;
+    }
+    if (!page) return WriteOutput(out, atlas.data(), atlas.size());
+    const size_t slash = o.file.rfind('/');
+    const std::string title = o.file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string html =
+        WebPage(QString::fromUtf8(title.c_str()).toStdString(), file, atlas, o);
+    return WriteOutput(out, html.data(), html.size());
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *error = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    bytes->clear();
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) *error = "cannot read '" + path + "'";
+    return !failed;
+}

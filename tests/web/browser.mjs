@@ -1,0 +1,318 @@
+// The web player in Debian's chromium, headless, from file:// pages that
+// vidro --export writes: the canvas against vidro --export x.png --at N,
+// pixel for pixel, for several lines of the demo and of every corpus file;
+// then pause, seek, speed, the keys, the progress bar, the screen as text,
+// the end, and bad files; every page keeps to its own strict
+// Content-Security-Policy (no network, no eval). Any console
+// error of a good page fails the test.
+//
+//   node tests/web/browser.mjs VIDRO SOURCE_ROOT [CORPUS_DIR] [--screenshot PNG]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const args = process.argv.slice(2);
+const shotAt = args.indexOf('--screenshot');
+const screenshot = shotAt >= 0 ? args.splice(shotAt, 2)[1] : null;
+const [vidro, root, corpus] = args;
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'vidro-web-'));
+let failures = 0;
+
+function fail(message) {
+  ++failures;
+  console.log('FAIL: ' + message);
+}
+
+function check(ok, message) {
+  if (!ok) fail(message);
+  return ok;
+}
+
+function run(...argv) {
+  return execFileSync(vidro, argv, { maxBuffer: 1 << 30 });
+}
+
+function animationFiles(dir) {
+  if (!dir || !fs.existsSync(dir)) return [];
+  const out = [];
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== 'archives') out.push(...animationFiles(full));
+    } else if (!/\.md$/i.test(entry.name)) out.push(full);
+  }
+  return out;
+}
+
+let exported = 0;
+function exportPage(file) {
+  const page = path.join(tmp, 'page' + ++exported + '.html');
+  run('--export', page, file, '--quiet');
+  return page;
+}
+
+// The picture after line n as vidro's PNG export draws it, as RGB bytes.
+function exportedPicture(file, n) {
+  const png = path.join(tmp, 'at.png');
+  run('--export', png, '--at', String(n), file, '--quiet');
+  return execFileSync('convert', [png, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 28 });
+}
+
+function lineCount(file) {
+  return run('--trace', file).toString().trimEnd().split('\n').length - 1;
+}
+
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+});
+
+const consoleErrors = [];
+async function open(url, { errorsExpected = false } = {}) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.playerEvents = [];
+    for (const name of ['play', 'pause', 'end']) {
+      document.addEventListener(name, () => window.playerEvents.push(name), true);
+    }
+    window.policyViolations = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.policyViolations.push(e.violatedDirective));
+  });
+  if (!errorsExpected) {
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(url + ': ' + m.text());
+    });
+    page.on('pageerror', (e) => consoleErrors.push(url + ': ' + e.message));
+  }
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+
+// Pauses, seeks to line n and reads the canvas back as RGB.
+async function canvasAt(page, n) {
+  const result = await page.evaluate(async (line) => {
+    const e = document.querySelector('vidro-player');
+    await e.ready;
+    await e.pause();
+    await e.seek({ line });
+    const c = e.canvas;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = new Uint8Array((d.length / 4) * 3);
+    for (let i = 0, j = 0; i < d.length; i += 4) {
+      rgb[j++] = d[i];
+      rgb[j++] = d[i + 1];
+      rgb[j++] = d[i + 2];
+    }
+    let s = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+    return { line: e.line, width: c.width, data: btoa(s) };
+  }, n);
+  return { ...result, rgb: Buffer.from(result.data, 'base64') };
+}
+
+function firstDifference(a, b, width) {
+  if (a.length !== b.length) return 'sizes ' + a.length + ' and ' + b.length;
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i]) {
+      const p = Math.floor(i / 3);
+      const x = p % width;
+      const y = Math.floor(p / width);
+      return 'pixel (' + x + ', ' + y + '), cell row ' + Math.floor(y / 16) + ' column ' + Math.floor(x / 8);
+    }
+  }
+  return null;
+}
+
+// --- the canvas against the PNG export ------------------------------------
+
+const demo = path.join(root, 'examples', 'demo.esc');
+const files = [demo, ...animationFiles(corpus)];
+let pictures = 0;
+for (const file of files) {
+  const count = lineCount(file);
+  const lines = [...new Set([0, 1, Math.floor(count / 3), Math.floor(count / 2), Math.floor((2 * count) / 3), count])]
+    .filter((n) => n <= count);
+  if (file === demo) lines.push(150, 600, 1200);
+  const page = await open(pathToFileURL(exportPage(file)).href);
+  for (const n of lines) {
+    const got = await canvasAt(page, n);
+    const want = exportedPicture(file, n);
+    ++pictures;
+    const difference = firstDifference(got.rgb, want, got.width);
+    check(got.line === n, path.basename(file) + ': the seek reached line ' + got.line + ', not ' + n);
+    check(difference === null, path.basename(file) + ' at line ' + n + ': the canvas differs from the PNG at ' + difference);
+  }
+  const violations = await page.evaluate(() => window.policyViolations);
+  check(violations.length === 0, path.basename(file) + ': the page broke its own policy: ' + violations.join(', '));
+  await page.close();
+}
+console.log('pixels: ' + pictures + ' pictures of ' + files.length + ' files compared');
+
+// --- the controls, on the demo page ---------------------------------------
+
+const demoPage = exportPage(demo);
+const page = await open(pathToFileURL(demoPage).href);
+const state = () =>
+  page.evaluate(() => {
+    const e = document.querySelector('vidro-player');
+    return {
+      line: e.line,
+      count: e.lineCount,
+      time: e.currentTime,
+      duration: e.duration,
+      state: e.state,
+      speed: e.speed,
+      events: window.playerEvents.slice(),
+      status: e.shadowRoot.querySelector('.status').textContent,
+    };
+  });
+const call = (body, arg) => page.evaluate(body, arg);
+const tickMs = 54.925;
+
+await page.evaluate(() => document.querySelector('vidro-player').ready);
+await page.waitForFunction(() => document.querySelector('vidro-player').line > 2, { timeout: 5000 });
+let s = await state();
+check(s.state === 'playing' && s.events[0] === 'play', 'autoplay: playing with a play event, not ' + JSON.stringify(s));
+
+await call(() => document.querySelector('vidro-player').pause());
+const pausedAt = (await state()).line;
+await call(() => new Promise((r) => setTimeout(r, 300)));
+s = await state();
+check(s.state === 'paused' && s.line === pausedAt && s.events.includes('pause'), 'pause: stays at line ' + pausedAt + ', got ' + JSON.stringify(s));
+check(/paused/.test(s.status) && s.status.includes('line ' + s.line + ' / ' + s.count), 'status shows the line and state: ' + s.status);
+
+// Seeks by share, by seconds and by line land on the line playing to that
+// time shows.
+await call(() => document.querySelector('vidro-player').seek('50%'));
+s = await state();
+check(Math.abs(s.time - s.duration / 2) <= tickMs, 'seek 50%: at ' + s.time + ' ms of ' + s.duration);
+await call(() => document.querySelector('vidro-player').seek(10));
+s = await state();
+check(s.time <= 10000 && s.time > 10000 - tickMs, 'seek 10 s: at ' + s.time + ' ms');
+await call(() => document.querySelector('vidro-player').seek({ line: 1e9 }));
+s = await state();
+check(s.line === s.count, 'a seek past the end lands on the last line, got ' + s.line);
+
+// Speed: the same lines in half the time, and the status says so.
+const before = s.duration;
+await call(() => {
+  document.querySelector('vidro-player').speed = 2;
+});
+s = await state();
+check(s.speed === 2 && Math.abs(s.duration - before / 2) < 1 && /2×/.test(s.status), 'speed 2: ' + JSON.stringify(s));
+await call(() => {
+  document.querySelector('vidro-player').speed = 1;
+});
+
+// Keys, with the element focused.
+await page.focus('vidro-player');
+const key = async (name, modifier) => {
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(name);
+  if (modifier) await page.keyboard.up(modifier);
+  return state();
+};
+s = await key('End');
+check(s.line === s.count, 'End: the last line, got ' + s.line);
+s = await key('Home');
+check(s.line === 0, 'Home: line 0, got ' + s.line);
+s = await key('5');
+check(Math.abs(s.time - s.duration / 2) <= tickMs, '5: half way, got ' + s.time + ' of ' + s.duration);
+const at = s.line;
+s = await key('ArrowRight', 'Shift');
+check(s.line === at + 1, 'Shift+Right: one line on, got ' + s.line + ' from ' + at);
+s = await key(',');
+check(s.line === at, ',: one line back, got ' + s.line);
+s = await key('.');
+check(s.line === at + 1, '.: one line on while paused, got ' + s.line);
+s = await key('ArrowLeft');
+check(s.time <= s.duration / 2 - 5000 + tickMs && s.time >= s.duration / 2 - 5000 - 2 * tickMs, 'Left: 5 s back, got ' + s.time);
+s = await key('+');
+check(s.speed === 1.5, '+: the next speed, got ' + s.speed);
+s = await key('-');
+check(s.speed === 1, '-: back, got ' + s.speed);
+s = await key(' ');
+check(s.state === 'playing', 'space: plays, got ' + s.state);
+s = await key(' ');
+check(s.state === 'paused', 'space again: pauses, got ' + s.state);
+
+// The progress bar seeks where it is clicked.
+const bar = await page.evaluateHandle(() => document.querySelector('vidro-player').shadowRoot.querySelector('.progress'));
+const box = await bar.boundingBox();
+await page.mouse.click(box.x + box.width * 0.25, box.y + box.height / 2);
+s = await state();
+check(Math.abs(s.line - s.count / 4) <= s.count / 100 + 1, 'a click at a quarter of the bar: line ' + s.line + ' of ' + s.count);
+
+// The screen as text is the command line's --print of the same line.
+const textLine = 900;
+const text = await call(async (n) => {
+  const e = document.querySelector('vidro-player');
+  await e.seek({ line: n });
+  return e.getScreenText();
+}, textLine);
+const printed = run('--print', demo, '--after', String(textLine), '--color=never').toString();
+check(text === printed, 'the screen as text differs from --print at line ' + textLine);
+
+// Played to the end, it stops there with an end event.
+await call(async () => {
+  const e = document.querySelector('vidro-player');
+  await e.seek({ line: e.lineCount - 6 });
+  await e.play();
+});
+await page.waitForFunction(() => window.playerEvents.includes('end'), { timeout: 5000 }).catch(() => {});
+s = await state();
+check(s.events.includes('end') && s.state === 'ended' && s.line === s.count, 'the end: ' + JSON.stringify(s));
+
+if (screenshot) {
+  await call(() => document.querySelector('vidro-player').seek({ line: 300 }));
+  await page.setViewport({ width: 800, height: 460 });
+  await page.screenshot({ path: screenshot });
+}
+await page.close();
+
+// --- bad files: an error in the element, never a hung page ----------------
+
+const script = path.join(tmp, 'vidro-player.js');
+const html = fs.readFileSync(demoPage, 'utf8');
+fs.writeFileSync(script, html.slice(html.lastIndexOf('<script>') + 8, html.lastIndexOf('</script>')));
+const filePart = /<script[^>]*data-part="file"[^>]*>[^<]*<\/script>/.exec(html)[0];
+const badPages = {
+  'a missing file': '<vidro-player src="no-such-file.esc"></vidro-player>',
+  'a broken glyph atlas':
+    '<vidro-player><script type="application/octet-stream" data-part="glyphs" data-encoding="deflate">AAAA</script>' +
+    filePart + '</vidro-player>',
+  'no file at all': '<vidro-player></vidro-player>',
+};
+for (const [what, body] of Object.entries(badPages)) {
+  const file = path.join(tmp, 'bad' + Object.keys(badPages).indexOf(what) + '.html');
+  fs.writeFileSync(file, '<!DOCTYPE html><meta charset="utf-8">' + body + '<script src="vidro-player.js"></script>');
+  const bad = await open(pathToFileURL(file).href, { errorsExpected: true });
+  const result = await bad.evaluate(async () => {
+    const e = document.querySelector('vidro-player');
+    const outcome = await Promise.race([
+      e.ready.then(() => 'ready', () => 'rejected'),
+      new Promise((r) => setTimeout(() => r('hung'), 5000)),
+    ]);
+    const box = e.shadowRoot.querySelector('.error');
+    return { outcome, shown: !box.hidden, text: box.textContent, state: e.state };
+  });
+  check(result.outcome === 'rejected' && result.shown && result.state === 'error' && result.text.length > 0,
+    what + ': ' + JSON.stringify(result));
+  await bad.close();
+}
+
+// --- the page's own policy: nothing from outside, nothing evaluated -------
+
+check(/<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+'">/.test(html),
+  'the exported page carries its strict policy');
+
+await browser.close();
+for (const e of consoleErrors) fail('console: ' + e);
+fs.rmSync(tmp, { recursive: true, force: true });
+console.log(failures === 0 ? 'browser: all passed' : 'browser: ' + failures + ' failed');
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,735 @@
+// <vidro-player>: plays an ESC animation file on a canvas with the player's
+// own core (VidroCore, WebAssembly) and glyphs rendered by vidro's export.
+//
+//   <script src="vidro-player.js"></script>
+//   <vidro-player src="demo.esc" glyphs="demo.glyphs" autoplay loop></vidro-player>
+//
+// The canvas holds exactly 80 x 25 cells at the glyphs' cell size; CSS scales
+// it to the element (by whole multiples unless scaling="smooth"). Nothing is
+// evaluated from strings, so a page with a strict Content-Security-Policy can
+// host it ('wasm-unsafe-eval' is what WebAssembly itself needs).
+(function (global) {
+  'use strict';
+
+  const COLS = 80;
+  const ROWS = 25;
+  const SPEEDS = [0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16];
+  const DEFAULT_TICK_MS = 54.925;
+  const DEFAULT_BAUD = 2400;
+
+  // --- data: base64, deflate, the glyph atlas -------------------------------
+
+  function fromBase64(text) {
+    const binary = atob(text.replace(/\s+/g, ''));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  async function inflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  async function fetchBytes(url, what) {
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw new Error('cannot load ' + what + ' ' + url + ': ' + e.message);
+    }
+    if (!response.ok && response.status !== 0) {
+      throw new Error('cannot load ' + what + ' ' + url + ': ' + response.status + ' ' + response.statusText);
+    }
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // The atlas vidro --export writes (deflated): "VGA1", cell width and
+  // height (16 bits each), the antialiasing flag and the glyph count (32
+  // bits), the codes (16 bits each, ascending), then each glyph's alpha mask,
+  // one or two cells wide, row by row.
+  function parseAtlas(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (bytes.length < 16 || view.getUint32(0, true) !== 0x31414756) throw new Error('not a glyph atlas');
+    const width = view.getUint16(4, true);
+    const height = view.getUint16(6, true);
+    const antialias = view.getUint32(8, true) !== 0;
+    const count = view.getUint32(12, true);
+    const glyphs = new Map();
+    let at = 16 + 2 * count;
+    for (let i = 0; i < count; ++i) {
+      const code = view.getUint16(16 + 2 * i, true);
+      const cells = code > 0xff ? 2 : 1;
+      const size = cells * width * height;
+      if (at + size > bytes.length) throw new Error('the glyph atlas is cut short');
+      glyphs.set(code, { mask: bytes.subarray(at, at + size), stride: cells * width });
+      at += size;
+    }
+    return { width, height, antialias, glyphs };
+  }
+
+  // --- the screen as text ----------------------------------------------------
+
+  function isLead(b) {
+    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+  }
+
+  // The 25 rows decoded from Shift_JIS, each trimmed; controls as their
+  // control pictures, as the command line's --print shows them.
+  function screenText(bytes) {
+    const decoder = new TextDecoder('shift_jis');
+    const rows = [];
+    for (let r = 0; r < ROWS; ++r) {
+      let row = '';
+      for (let c = 0; c < COLS; ++c) {
+        const place = r * COLS + c;
+        const b = bytes[place];
+        if (b < 0x20) row += String.fromCharCode(0x2400 + b);
+        else if (b === 0x7f) row += '\u2421';
+        else if (b < 0x80) row += String.fromCharCode(b);
+        else if (isLead(b)) {
+          const next = place + 1 < bytes.length ? bytes[place + 1] : 0;
+          row += decoder.decode(new Uint8Array([b, next]));
+          ++c;
+        } else row += decoder.decode(new Uint8Array([b]));
+      }
+      rows.push(row.replace(/ +$/, ''));
+    }
+    return rows.join('\n') + '\n';
+  }
+
+  // --- the element ---------------------------------------------------------
+
+  const STYLE = `
+:host { display: block; position: relative; background: #000; color: #ddd;
+  font: 12px/1.4 system-ui, sans-serif; outline: none; }
+:host(:focus-visible) { box-shadow: 0 0 0 2px #48f; }
+.stage { display: flex; justify-content: center; align-items: center; overflow: hidden; }
+canvas { display: block; image-rendering: pixelated; }
+:host([scaling="smooth"]) canvas { image-rendering: auto; }
+.bar { display: flex; gap: 6px; align-items: center; padding: 4px 6px; background: #1b1b1b; }
+.bar button, .bar select { background: #333; color: #eee; border: 1px solid #555; border-radius: 3px;
+  font: inherit; padding: 1px 6px; cursor: pointer; }
+.progress { flex: 1; height: 8px; background: #444; border-radius: 4px; cursor: pointer; position: relative; }
+.progress > div { position: absolute; left: 0; top: 0; bottom: 0; background: #4a8; border-radius: 4px; }
+.status { white-space: nowrap; font-variant-numeric: tabular-nums; }
+.error { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;
+  background: #300; color: #fcc; padding: 1em; text-align: center; white-space: pre-wrap; }
+.text { position: absolute; inset: 0 0 auto 0; margin: 0; padding: 4px; max-height: 100%; overflow: auto;
+  background: rgba(0,0,0,.9); color: #eee; font: 13px/1.2 monospace; white-space: pre; user-select: text; }
+[hidden] { display: none !important; }
+`;
+
+  function formatTime(ms) {
+    const total = Math.max(0, Math.floor(ms / 1000));
+    const m = Math.floor(total / 60);
+    const s = total % 60;
+    return String(m).padStart(2, '0') + ':' + String(s).padStart(2, '0');
+  }
+
+  function parseCell(text) {
+    const m = /^\s*(\d+)\s*[xX]\s*(\d+)\s*$/.exec(text || '');
+    if (!m) return null;
+    const w = Number(m[1]);
+    const h = Number(m[2]);
+    return w >= 1 && w <= 64 && h >= 1 && h <= 64 ? { w, h } : null;
+  }
+
+  class VidroPlayer extends HTMLElement {
+    static get observedAttributes() {
+      return ['speed', 'loop', 'fit', 'scaling'];
+    }
+
+    constructor() {
+      super();
+      this.attachShadow({ mode: 'open' });
+      // A constructed style sheet, not a <style> element, so that a page's
+      // style-src policy need not allow inline styles.
+      if (!VidroPlayer.sheet) {
+        VidroPlayer.sheet = new CSSStyleSheet();
+        VidroPlayer.sheet.replaceSync(STYLE);
+      }
+      this.shadowRoot.adoptedStyleSheets = [VidroPlayer.sheet];
+      this.shadowRoot.innerHTML =
+        '<div class="stage"><canvas part="canvas"></canvas></div>' +
+        '<div class="bar" part="controls">' +
+        '<button class="play" title="Play / pause (space)">\u25b6</button>' +
+        '<div class="progress" title="Seek"><div></div></div>' +
+        '<span class="status"></span>' +
+        '<select class="speed" title="Speed (+ / -)"></select>' +
+        '<button class="copy" title="The screen as text (c)">Text</button>' +
+        '<button class="full" title="Full screen (f)">Full</button>' +
+        '</div>' +
+        '<pre class="text" hidden></pre>' +
+        '<div class="error" hidden></div>';
+      const $ = (s) => this.shadowRoot.querySelector(s);
+      this.canvas = $('canvas');
+      this._stage = $('.stage');
+      this._playButton = $('.play');
+      this._progress = $('.progress');
+      this._progressFill = $('.progress > div');
+      this._status = $('.status');
+      this._speedSelect = $('.speed');
+      this._textBox = $('.text');
+      this._errorBox = $('.error');
+      for (const s of SPEEDS) {
+        const option = document.createElement('option');
+        option.value = String(s);
+        option.textContent = s + '\u00d7';
+        this._speedSelect.appendChild(option);
+      }
+      this._state = 'loading';
+      this._speed = 1;
+      this._timer = 0;
+      this._frame = 0;
+      this._core = null;
+      this._atlas = null;
+      this._title = '';
+      this._waiters = [];
+      this.ready = new Promise((resolve, reject) => {
+        this._resolveReady = resolve;
+        this._rejectReady = reject;
+      });
+      // A failed load shows in the element; the promise's rejection is for
+      // callers who ask, never an unhandled error of the page.
+      this.ready.catch(() => {});
+      this._wire();
+    }
+
+    connectedCallback() {
+      if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
+      if (!this._started) {
+        this._started = true;
+        this._load().catch((e) => this._fail(e));
+      }
+      if (!this._resize) {
+        this._resize = new ResizeObserver(() => this._fit());
+        this._resize.observe(this);
+      }
+    }
+
+    disconnectedCallback() {
+      this._stopClock();
+      if (this._resize) this._resize.disconnect();
+      this._resize = null;
+    }
+
+    attributeChangedCallback(name) {
+      if (!this._core) return;
+      if (name === 'speed') this._applySpeed(Number(this.getAttribute('speed')) || 1);
+      if (name === 'loop') this._core.setEndless(this.hasAttribute('loop'));
+      if (name === 'fit' || name === 'scaling') this._fit();
+    }
+
+    // --- public API (named as asciinema's player names the same things) ---
+
+    get duration() { return this._timeline ? this._timeline.duration : 0; }
+    get currentTime() { return this._core ? this._timeline.timeOf(this._core.line) : 0; }
+    get line() { return this._core ? this._core.line : 0; }
+    get lineCount() { return this._timeline ? this._timeline.count : 0; }
+    get state() { return this._state; }
+    get speed() { return this._speed; }
+    set speed(value) { this.setAttribute('speed', String(value)); }
+
+    play() {
+      return this.ready.then(() => {
+        if (this._state === 'playing') return this._drawn();
+        if (this._poster) this._core.seekLine(this._startLine);
+        else if (this._core.ended && !this.hasAttribute('loop')) this._core.restart();
+        this._poster = false;
+        this._setState('playing');
+        this._core.resume(performance.now());
+        this._draw(true);
+        this._schedule();
+        this.dispatchEvent(new Event('play'));
+        return this._drawn();
+      });
+    }
+
+    pause() {
+      return this.ready.then(() => {
+        if (this._state === 'playing') {
+          this._setState('paused');
+          this._stopClock();
+          this.dispatchEvent(new Event('pause'));
+        }
+        this._draw();
+        return this._drawn();
+      });
+    }
+
+    // location: seconds (a number), "NN%" (a share of the length), or
+    // {line: N}.
+    seek(location) {
+      return this.ready.then(() => {
+        const line = this._lineOf(location);
+        this._poster = false;
+        this._core.seekLine(line);
+        this._core.resume(performance.now());
+        if (this._state === 'ended') this._setState('paused');
+        this._draw(true);
+        this._updateStatus();
+        return this._drawn();
+      });
+    }
+
+    getScreenText() {
+      return this._core ? screenText(this._core.screenBytes()) : '';
+    }
+
+    // --- loading --------------------------------------------------------
+
+    async _load() {
+      const cell = parseCell(this.getAttribute('cell')) || { w: 8, h: 16 };
+      const [core, atlas, file] = await Promise.all([
+        this._loadCore(),
+        this._loadPart('glyphs', 'glyphs').then((b) => (b ? parseAtlas(b) : null)),
+        this._loadPart('file', 'src'),
+      ]);
+      if (!file) throw new Error('no animation file: give the element a src');
+      this._atlas = atlas || { width: cell.w, height: cell.h, antialias: false, glyphs: null };
+      this._core = core;
+      core.open(file, this._atlas.width, this._atlas.height);
+      this._timeline = buildTimeline(file, this._pacing());
+      this.canvas.width = COLS * this._atlas.width;
+      this.canvas.height = ROWS * this._atlas.height;
+      this._context = this.canvas.getContext('2d');
+      this._image = this._context.createImageData(this.canvas.width, this.canvas.height);
+      this._pixels = new Uint32Array(this._image.data.buffer);
+      const pacing = this._pacing();
+      this._speed = Number(this.getAttribute('speed')) || 1;
+      core.pacing(pacing.tickMs, this._speed, pacing.baud, performance.now());
+      core.setEndless(this.hasAttribute('loop'));
+      this._speedSelect.value = String(this._speed);
+      this._fit();
+      const startAt = this.getAttribute('start-at');
+      const poster = this.getAttribute('poster');
+      this._startLine = startAt !== null ? this._lineOf(parseLocation(startAt)) : 0;
+      core.seekLine(this._startLine);
+      if (poster !== null) {
+        // A picture shown until play starts, which starts at start-at.
+        core.seekLine(this._lineOf(parseLocation(poster.replace(/^npt:/, ''))));
+        this._poster = true;
+      }
+      this._draw(true);
+      this._setState('paused');
+      this._resolveReady();
+      if (this.hasAttribute('autoplay')) this.play();
+    }
+
+    _pacing() {
+      const baudModel = (this.getAttribute('pacing') || 'ticks') === 'baud';
+      const baud = baudModel ? Number(this.getAttribute('baud')) || DEFAULT_BAUD : 0;
+      const tickMs = Number(this.getAttribute('tick-ms')) || DEFAULT_TICK_MS;
+      return { baud, tickMs, speed: this._speed || 1 };
+    }
+
+    async _loadCore() {
+      const inline = this.querySelector('script[data-part="core"]');
+      let bytes;
+      if (inline) bytes = await this._decode(inline);
+      else if (global.VIDRO_CORE_WASM) bytes = await inflate(fromBase64(global.VIDRO_CORE_WASM));
+      else bytes = await fetchBytes(this.getAttribute('core') || VidroPlayer.coreUrl, 'the player core');
+      return global.VidroCore.load(bytes);
+    }
+
+    // A part given inline (<script type="application/octet-stream"
+    // data-part=NAME data-encoding="deflate">base64</script>) or by URL.
+    async _loadPart(name, attribute) {
+      const inline = this.querySelector('script[data-part="' + name + '"]');
+      if (inline) {
+        if (inline.dataset.title) this._title = inline.dataset.title;
+        return this._decode(inline);
+      }
+      const url = this.getAttribute(attribute);
+      if (!url) return null;
+      if (name === 'file') this._title = decodeURIComponent(url.split(/[/?#]/).filter(Boolean).pop() || url);
+      const bytes = await fetchBytes(url, name === 'file' ? 'the animation' : 'the glyphs');
+      return name === 'glyphs' ? inflate(bytes) : bytes;
+    }
+
+    async _decode(script) {
+      const bytes = fromBase64(script.textContent);
+      return script.dataset.encoding === 'deflate' ? inflate(bytes) : bytes;
+    }
+
+    _fail(error) {
+      this._setState('error');
+      this._stopClock();
+      this._errorBox.textContent = 'vidro-player: ' + (error && error.message ? error.message : String(error));
+      this._errorBox.hidden = false;
+      this._rejectReady(error);
+      for (const w of this._waiters.splice(0)) w.reject(error);
+    }
+
+    // --- playing --------------------------------------------------------
+
+    _schedule() {
+      this._stopClock();
+      if (this._state !== 'playing') return;
+      const wait = Math.max(0, Math.min(1000, this._core.dueInMs()));
+      this._timer = setTimeout(() => {
+        this._timer = 0;
+        this._tick();
+      }, wait);
+    }
+
+    _tick() {
+      if (this._state !== 'playing') return;
+      const played = this._core.advance(performance.now());
+      if (played > 0 || this._core.ended) this._requestDraw();
+      if (this._core.ended && !this.hasAttribute('loop')) {
+        this._setState('ended');
+        this._requestDraw();
+        this.dispatchEvent(new Event('end'));
+        return;
+      }
+      this._schedule();
+    }
+
+    _stopClock() {
+      if (this._timer) clearTimeout(this._timer);
+      this._timer = 0;
+    }
+
+    _applySpeed(speed) {
+      const s = Math.min(16, Math.max(0.25, speed));
+      this._speed = this._core.setSpeed(s, performance.now());
+      this._speedSelect.value = String(this._speed);
+      this._timeline = buildTimeline(this._timeline.file, this._pacing());
+      this._updateStatus();
+      this._schedule();
+    }
+
+    _lineOf(location) {
+      const t = this._timeline;
+      if (location && typeof location === 'object' && 'line' in location) {
+        return Math.max(0, Math.min(t.count, Math.floor(Number(location.line)) || 0));
+      }
+      if (typeof location === 'string' && /%\s*$/.test(location)) {
+        const share = Math.max(0, Math.min(100, parseFloat(location))) / 100;
+        return t.lineAt(share * t.duration);
+      }
+      const seconds = Number(location);
+      if (!Number.isFinite(seconds)) throw new TypeError('seek takes seconds, "NN%" or {line: N}');
+      return t.lineAt(seconds * 1000);
+    }
+
+    // --- drawing --------------------------------------------------------
+
+    _requestDraw() {
+      if (this._frame) return;
+      this._frame = requestAnimationFrame(() => {
+        this._frame = 0;
+        this._draw();
+      });
+    }
+
+    // Resolves once the picture of now is on the canvas.
+    _drawn() {
+      return Promise.resolve();
+    }
+
+    _draw(all) {
+      if (!this._core) return;
+      const cells = this._core.cells();
+      const a = this._atlas;
+      const w = a.width;
+      const h = a.height;
+      const pixels = this._pixels;
+      const stride = COLS * w;
+      let dirty = false;
+      for (let i = 0; i < COLS * ROWS; ++i) {
+        const head = cells[3 * i];
+        if (!all && (head >>> 24) === 0) continue;
+        cells[3 * i] = head & 0xffffff;
+        dirty = true;
+        const code = head & 0xffff;
+        const half = (head >>> 16) & 0xff;
+        const fg = cells[3 * i + 1];
+        const bg = cells[3 * i + 2];
+        const glyph = this._glyph(code);
+        const x0 = (i % COLS) * w;
+        const y0 = Math.floor(i / COLS) * h;
+        const fr = fg & 0xff, fgG = (fg >>> 8) & 0xff, fb = (fg >>> 16) & 0xff;
+        const br = bg & 0xff, bgG = (bg >>> 8) & 0xff, bb = (bg >>> 16) & 0xff;
+        const back = 0xff000000 | bg;
+        const left = half === 2 ? w : 0;
+        for (let y = 0; y < h; ++y) {
+          let out = (y0 + y) * stride + x0;
+          if (!glyph) {
+            pixels.fill(back, out, out + w);
+            continue;
+          }
+          let m = y * glyph.stride + left;
+          for (let x = 0; x < w; ++x, ++out, ++m) {
+            const alpha = glyph.mask[m];
+            if (alpha === 0) {
+              pixels[out] = back;
+            } else {
+              // The export's blend: the background plus the share alpha / 255
+              // of the way to the foreground, truncated.
+              const r = br + (((fr - br) * alpha / 255) | 0);
+              const g = bgG + (((fgG - bgG) * alpha / 255) | 0);
+              const b = bb + (((fb - bb) * alpha / 255) | 0);
+              pixels[out] = (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
+            }
+          }
+        }
+      }
+      if (dirty) this._context.putImageData(this._image, 0, 0);
+      this._updateStatus();
+    }
+
+    // The atlas's mask of a glyph; without an atlas, one drawn once with the
+    // browser's monospace font (close to the export, not its pixels).
+    _glyph(code) {
+      const a = this._atlas;
+      if (a.glyphs) return a.glyphs.get(code) || null;
+      if (!a.drawn) a.drawn = new Map();
+      let glyph = a.drawn.get(code);
+      if (glyph !== undefined) return glyph;
+      const cells = code > 0xff ? 2 : 1;
+      const bytes = code > 0xff ? [code >> 8, code & 0xff] : [code];
+      const text = code < 0x20 || code === 0x7f || (cells === 1 && isLead(code)) ? '' :
+        new TextDecoder('shift_jis').decode(new Uint8Array(bytes));
+      glyph = null;
+      if (text && text !== '\ufffd' && text.trim()) {
+        const canvas = document.createElement('canvas');
+        canvas.width = cells * a.width;
+        canvas.height = a.height;
+        const c = canvas.getContext('2d', { willReadFrequently: true });
+        c.fillStyle = '#fff';
+        c.textBaseline = 'bottom';
+        c.font = Math.round(a.height * 0.9) + 'px monospace';
+        const measured = c.measureText(text).width || canvas.width;
+        c.setTransform(canvas.width / measured, 0, 0, 1, 0, 0);
+        c.fillText(text, 0, a.height);
+        const rgba = c.getImageData(0, 0, canvas.width, canvas.height).data;
+        const mask = new Uint8Array(canvas.width * canvas.height);
+        for (let i = 0; i < mask.length; ++i) mask[i] = rgba[4 * i + 3];
+        glyph = { mask, stride: canvas.width };
+      }
+      a.drawn.set(code, glyph);
+      return glyph;
+    }
+
+    _fit() {
+      if (!this._atlas) return;
+      const fit = this.getAttribute('fit') || 'width';
+      const wide = this.canvas.width;
+      const tall = this.canvas.height;
+      const bar = this.shadowRoot.querySelector('.bar').offsetHeight;
+      const full = document.fullscreenElement === this;
+      const availW = this.clientWidth || wide;
+      const availH = (full ? window.innerHeight : this.clientHeight) - bar;
+      let scale = 1;
+      if (fit === 'none' || fit === 'false') scale = 1;
+      else if (fit === 'height' || fit === 'both' || full) {
+        scale = Math.min(availW / wide, (availH > 0 ? availH : tall) / tall);
+        if (fit === 'height' && !full) scale = (availH > 0 ? availH : tall) / tall;
+      } else scale = availW / wide;
+      if (this.getAttribute('scaling') !== 'smooth' && scale >= 1) scale = Math.floor(scale);
+      scale = Math.max(scale, 0.1);
+      this.canvas.style.width = wide * scale + 'px';
+      this.canvas.style.height = tall * scale + 'px';
+    }
+
+    // --- controls and status --------------------------------------------
+
+    _setState(state) {
+      this._state = state;
+      this._playButton.textContent = state === 'playing' ? '\u275a\u275a' : '\u25b6';
+      this._updateStatus();
+    }
+
+    _updateStatus() {
+      if (!this._core || !this._timeline) return;
+      const t = this._timeline;
+      const line = this._core.line;
+      const now = t.timeOf(line);
+      const state = this._state === 'playing' && this.hasAttribute('loop') ? 'endless' :
+        this._state === 'ended' ? 'at the end' : this._state;
+      this._status.textContent =
+        (this._title ? this._title + '  ' : '') + 'line ' + line + ' / ' + t.count + '  ' +
+        formatTime(now) + ' / ' + formatTime(t.duration) + '  ' + this._speed + '\u00d7  ' + state;
+      this._progressFill.style.width = (t.count ? (100 * line) / t.count : 0) + '%';
+    }
+
+    _wire() {
+      this._playButton.addEventListener('click', () => {
+        if (this._state === 'playing') this.pause();
+        else this.play();
+      });
+      this._speedSelect.addEventListener('change', () => {
+        this.speed = Number(this._speedSelect.value);
+      });
+      const seekAt = (event) => {
+        const box = this._progress.getBoundingClientRect();
+        const share = Math.max(0, Math.min(1, (event.clientX - box.left) / box.width));
+        this.seek({ line: Math.round(share * this._timeline.count) });
+      };
+      this._progress.addEventListener('pointerdown', (event) => {
+        if (!this._core) return;
+        this._progress.setPointerCapture(event.pointerId);
+        seekAt(event);
+        const move = (e) => seekAt(e);
+        const up = () => {
+          this._progress.removeEventListener('pointermove', move);
+          this._progress.removeEventListener('pointerup', up);
+        };
+        this._progress.addEventListener('pointermove', move);
+        this._progress.addEventListener('pointerup', up);
+      });
+      this.shadowRoot.querySelector('.copy').addEventListener('click', () => this._toggleText());
+      this.shadowRoot.querySelector('.full').addEventListener('click', () => this._toggleFullscreen());
+      document.addEventListener('fullscreenchange', () => this._fit());
+      this.addEventListener('keydown', (event) => this._key(event));
+    }
+
+    _toggleText() {
+      const box = this._textBox;
+      if (!box.hidden) {
+        box.hidden = true;
+        return;
+      }
+      box.textContent = this.getScreenText();
+      box.hidden = false;
+      const range = document.createRange();
+      range.selectNodeContents(box);
+      const selection = this.shadowRoot.getSelection ? this.shadowRoot.getSelection() : window.getSelection();
+      if (selection) {
+        selection.removeAllRanges();
+        selection.addRange(range);
+      }
+      if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(box.textContent).catch(() => {});
+    }
+
+    _toggleFullscreen() {
+      if (document.fullscreenElement === this) document.exitFullscreen().catch(() => {});
+      else if (this.requestFullscreen) this.requestFullscreen().catch(() => {});
+    }
+
+    _key(event) {
+      if (!this._core || event.ctrlKey || event.metaKey || event.altKey) return;
+      const t = this._timeline;
+      const line = this._core.line;
+      const paused = this._state !== 'playing';
+      let handled = true;
+      switch (event.key) {
+        case ' ':
+          if (paused) this.play();
+          else this.pause();
+          break;
+        case 'ArrowLeft':
+          this.seek(event.shiftKey ? { line: line - 1 } : { line: t.lineAt(t.timeOf(line) - 5000) });
+          break;
+        case 'ArrowRight':
+          this.seek(event.shiftKey ? { line: line + 1 } : { line: t.lineAt(t.timeOf(line) + 5000) });
+          break;
+        case ',':
+          if (paused) this.seek({ line: line - 1 });
+          break;
+        case '.':
+          if (paused) {
+            this._core.step();
+            this._draw();
+          }
+          break;
+        case 'Home':
+          this.seek({ line: 0 });
+          break;
+        case 'End':
+          this.seek({ line: t.count });
+          break;
+        case '+':
+        case '=':
+          this.speed = SPEEDS.find((s) => s > this._speed) || 16;
+          break;
+        case '-':
+          this.speed = [...SPEEDS].reverse().find((s) => s < this._speed) || 0.25;
+          break;
+        case 'f':
+          this._toggleFullscreen();
+          break;
+        case 'c':
+          this._toggleText();
+          break;
+        default:
+          if (/^[0-9]$/.test(event.key)) this.seek(Number(event.key) * 10 + '%');
+          else handled = false;
+      }
+      if (handled) event.preventDefault();
+    }
+  }
+
+  // "12" seconds, "1:30", "12%", or "line:40" / a bare {line} object.
+  function parseLocation(text) {
+    const s = String(text).trim();
+    const line = /^line[:= ]\s*(\d+)$/i.exec(s);
+    if (line) return { line: Number(line[1]) };
+    if (/%$/.test(s)) return s;
+    const parts = s.split(':').map(Number);
+    if (parts.some((p) => !Number.isFinite(p))) return 0;
+    return parts.reduce((acc, p) => acc * 60 + p, 0);
+  }
+
+  // Line times of the file under the pacing, from the reader's rules: every
+  // CR dropped, Ctrl-Z ends, pieces of at most 1023 bytes up to an LF.
+  function buildTimeline(file, pacing) {
+    const costs = [];
+    let piece = 0;
+    let cost = 0;
+    for (let i = 0; i < file.length; ++i) {
+      const b = file[i];
+      if (b === 0x1a) break;
+      ++cost;
+      if (b === 0x0d) continue;
+      ++piece;
+      if (b === 0x0a || piece === 1023) {
+        costs.push(cost);
+        piece = 0;
+        cost = 0;
+      }
+    }
+    if (piece > 0) costs.push(cost);
+    const count = costs.length;
+    const speed = pacing.speed || 1;
+    const times = new Float64Array(count + 1);
+    if (pacing.baud > 0) {
+      const bytesPerMs = pacing.baud / 10 / 1000 * speed;
+      let sent = 0;
+      for (let k = 1; k <= count; ++k) {
+        sent += costs[k - 1];
+        times[k] = sent / bytesPerMs;
+      }
+    } else {
+      const tick = pacing.tickMs / speed;
+      for (let k = 1; k <= count; ++k) times[k] = Math.ceil(k / 2) * tick;
+    }
+    return {
+      file,
+      count,
+      duration: times[count],
+      timeOf: (line) => times[Math.max(0, Math.min(count, line))],
+      lineAt(ms) {
+        let lo = 0;
+        let hi = count;
+        while (lo < hi) {
+          const mid = (lo + hi + 1) >> 1;
+          if (times[mid] <= ms) lo = mid;
+          else hi = mid - 1;
+        }
+        return lo;
+      },
+    };
+  }
+
+  VidroPlayer.coreUrl = (function () {
+    const script = typeof document !== 'undefined' ? document.currentScript : null;
+    return script && script.src ? new URL('vidro-core.wasm', script.src).href : 'vidro-core.wasm';
+  })();
+
+  global.VidroPlayer = VidroPlayer;
+  if (!customElements.get('vidro-player')) customElements.define('vidro-player', VidroPlayer);
+})(typeof globalThis !== 'undefined' ? globalThis : this);
