@@ -32,8 +32,15 @@
     static async load(bytes) {
       let instance = null;
       const imports = systemCalls(() => instance.exports.memory);
-      const result = await WebAssembly.instantiate(bytes, imports);
-      instance = result.instance;
+      const module = await WebAssembly.compile(bytes);
+      // Calls the core makes only on files (it reads from memory here) fail
+      // as a system without them would.
+      for (const wanted of WebAssembly.Module.imports(module)) {
+        if (wanted.kind !== 'function') continue;
+        const space = imports[wanted.module] || (imports[wanted.module] = {});
+        if (!space[wanted.name]) space[wanted.name] = () => (wanted.module === 'env' ? -52 : 52);
+      }
+      instance = await WebAssembly.instantiate(module, imports);
       instance.exports._initialize();
       return new VidroCore(instance.exports);
     }
