@@ -12,7 +12,7 @@ extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc
                                                                         const CommandLine& line) {
     ResetPacing();
     ConfigurePacing(line.tickMs, line.speed, line.baud);
-    return PlayInWindow(argc, argv, line.file);
+    return PlayInWindow(argc, argv, line.file, line.overlay);
 }
 
 extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandLine& line) {

@@ -40,7 +40,7 @@ enum class Kind : int16_t {
     Text,      // any text
 };
 
-enum class Section : int16_t { Headless, Terminal, Pacing, Export, General };
+enum class Section : int16_t { Window, Headless, Terminal, Pacing, Export, General };
 
 // Stores the index of a choice in an enum field.
 using SetChoice = void (*)(CommandLine& line, int index);
@@ -113,6 +113,10 @@ const Row kOptionRows[] = {
              "auto (default) on the row below the screen when\n"
              "the terminal has 26 rows, else for a moment after\n"
              "a key; always; never"},
+    {.name = "--no-overlay", .kind = Kind::Clear, .modes = kWindow, .field = &CommandLine::overlay,
+     .section = Section::Window,
+     .help = "the window shows no status overlay and no pause\n"
+             "mark"},
     {.name = "--tick-ms", .value = "MS", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::tickMs, .low = 1, .high = 10000, .decimals = 3,
      .section = Section::Pacing,
@@ -478,6 +482,8 @@ namespace {
 
 const char* SectionTitle(Section section) {
     switch (section) {
+        case Section::Window:
+            return "In the window:";
         case Section::Headless:
             return "Headless modes (no display needed):";
         case Section::Terminal:
@@ -540,8 +546,8 @@ std::string HelpText(const char* keys) {
         "single spaces, name the file (so a name with a blank needs no quotes); with\n"
         "no words the open-file dialog asks for one; '--' ends the options. Keys:\n";
     text += keys;
-    for (Section section : {Section::Headless, Section::Terminal, Section::Pacing, Section::Export,
-                            Section::General}) {
+    for (Section section : {Section::Window, Section::Headless, Section::Terminal, Section::Pacing,
+                            Section::Export, Section::General}) {
         text += "\n";
         if (*SectionTitle(section) != '\0') text += std::string(SectionTitle(section)) + "\n";
         text += RowsText(false, section);

@@ -48,6 +48,9 @@ struct CommandLine {
     // --tty.
     StatusChoice status = StatusChoice::Auto;
 
+    // The window.
+    bool overlay = true;  // --no-overlay: no status overlay, no pause mark
+
     // --dump and --print.
     long after = -1;  // -1: after the last line
     ColourChoice colour = ColourChoice::Auto;

@@ -63,6 +63,7 @@ struct PlatformBackend {
     void (*dragFinish)(HDROP drop);
     BOOL (*setClipboardText)(HWND owner, const char* text);
     void (*showOverlayText)(HWND window, const char* text);
+    void (*showStatusOverlay)(HWND window, const STATUSOVERLAY* overlay);
 };
 
 // Installs backend (which must outlive its use); nullptr reinstalls the headless table.

@@ -211,3 +211,7 @@ BOOL SetClipboardText(HWND owner, const char* text) {
 void ShowOverlayText(HWND window, const char* text) {
     CurrentPlatformBackend().showOverlayText(window, text);
 }
+
+void ShowStatusOverlay(HWND window, const STATUSOVERLAY* overlay) {
+    CurrentPlatformBackend().showStatusOverlay(window, overlay);
+}

@@ -111,6 +111,7 @@ PlatformBackend MakeHeadless() {
     b.dragFinish = [](HDROP) {};
     b.setClipboardText = [](HWND, const char*) -> BOOL { return FALSE; };
     b.showOverlayText = [](HWND, const char*) {};
+    b.showStatusOverlay = [](HWND, const STATUSOVERLAY*) {};
     return b;
 }
 

@@ -202,6 +202,9 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_USER = 0x0400;
 
@@ -209,6 +212,8 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_END = 0x23;
+inline constexpr WPARAM VK_HOME = 0x24;
 inline constexpr WPARAM VK_LEFT = 0x25;
 inline constexpr WPARAM VK_UP = 0x26;
 inline constexpr WPARAM VK_RIGHT = 0x27;
@@ -217,6 +222,15 @@ inline constexpr WPARAM VK_ADD = 0x6B;
 inline constexpr WPARAM VK_SUBTRACT = 0x6D;
 inline constexpr WPARAM VK_F1 = 0x70;
 inline constexpr WPARAM VK_F11 = 0x7A;
+
+// Mouse messages: lParam holds the pointer's client x (low word) and y
+// (high word); wParam has MK_LBUTTON while the left button is down.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+
+// Bit 29 of a key's lParam is set while Alt is held. Beyond the old
+// platform: bit 28 is set while Shift is held.
+inline constexpr LPARAM kAltKeyFlag = 1 << 29;
+inline constexpr LPARAM kShiftKeyFlag = 1 << 28;
 
 // WM_SIZE kinds.
 inline constexpr WPARAM SIZE_RESTORED = 0;
@@ -390,3 +404,15 @@ BOOL SetClipboardText(HWND owner, const char* text);
 // removed by the platform; it is never part of the window's surface. A new
 // note replaces the one shown.
 void ShowOverlayText(HWND window, const char* text);
+// The player's status over the window's picture, never part of its surface:
+// a panel with the text and a thin progress bar, and apart from it a small
+// pause mark in the top right corner. The platform keeps what was set last
+// and shows it until the next call.
+struct STATUSOVERLAY {
+    const char* text;  // UTF-8; nullptr or "": no panel
+    RECT bar;          // the progress bar in client coordinates; the panel holds it
+    int progress;      // 0 .. 10000 of the bar filled; negative: no bar
+    int opacity;       // 0 .. 255 of the panel
+    BOOL pauseMark;
+};
+void ShowStatusOverlay(HWND window, const STATUSOVERLAY* overlay);

@@ -282,6 +282,11 @@ PlatformBackend MakeRecording() {
         return TRUE;
     };
     b.showOverlayText = [](HWND, const char* text) { Log("ShowOverlayText " + Quote(text)); };
+    b.showStatusOverlay = [](HWND, const STATUSOVERLAY* o) {
+        Log("ShowStatusOverlay " + Quote(o->text != nullptr ? o->text : "") + " " +
+            std::to_string(o->progress) + " " + std::to_string(o->opacity) +
+            (o->pauseMark ? " PAUSE" : ""));
+    };
     return b;
 }
 

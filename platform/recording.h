@@ -17,6 +17,7 @@
 //   MessageBeep <type> | MessageBox "<text>" "<caption>" <style hex>
 //   GetOpenFileName | ChooseFont | DialogBox "<template>"
 //   DragFinish | SetClipboardText "<text>" | ShowOverlayText "<text>"
+//   ShowStatusOverlay "<text>" <progress> <opacity> [PAUSE]
 // Handles are named: "stock" for the context's default font, "font1",
 // "font2", ... in the order CreateFontIndirect made them, "brush1", ...
 #pragma once

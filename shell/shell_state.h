@@ -12,6 +12,7 @@ struct ShellState {
     HWND window;             // the main window, from its creation to shutdown
     bool pacedTimer;         // ticks come from g_pacing, not from every WM_TIMER
     bool fullScreen;         // F11 has made the window cover the screen
+    bool statusOverlay;      // the status overlay and pause mark show (not with --no-overlay)
 };
 
 extern ShellState g_shell;

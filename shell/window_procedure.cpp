@@ -8,12 +8,10 @@
 #include "shell/live_controls.h"
 #include "shell/shell_state.h"
 #include "shell/shortcuts.h"
+#include "shell/status_overlay.h"
 #include "shell/window_extras.h"
 
 namespace {
-
-// Bit 29 of a key's lParam: Alt is held.
-constexpr LPARAM kAltKeyFlag = 1 << 29;
 
 void RunCommand(HWND window, WPARAM command) {
     switch (command) {
@@ -86,12 +84,16 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             return DefWindowProc(window, message, wParam, lParam);
-        case WM_TIMER:
-            return PacedTick(window);
+        case WM_TIMER: {
+            const LRESULT result = PacedTick(window);
+            UpdateStatusOverlay(window);
+            return result;
+        }
         case WM_USER:
             PumpLine(window);
             return 0;
         case WM_KEYDOWN: {
+            ShowStatus(window);
             if (wParam == VK_F11 && !(lParam & kAltKeyFlag)) {
                 ToggleFullScreen(window);
                 return 0;
@@ -106,6 +108,11 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CHAR:
             if (HandleLiveChar(window, wParam)) return 0;
             return DefWindowProc(window, message, wParam, lParam);
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            StatusOverlayMouse(window, message, wParam, lParam);
+            return 0;
         case WM_DROPFILES:
             PlayDroppedFile(window, static_cast<HDROP>(wParam));
             return 0;

@@ -3,11 +3,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -79,6 +81,39 @@ void QtShowOverlayText(HWND handle, const char* text) {
     });
 }
 
+QFont OverlayFont() {
+    QFont font;
+    font.setPixelSize(14);
+    return font;
+}
+
+// The panel holds the text above the bar.
+QRect StatusPanel(const QtWindow* window) {
+    if (window->statusText.isEmpty() || window->statusOpacity <= 0) return QRect();
+    const int textHeight = QFontMetrics(OverlayFont()).height();
+    const QRect& bar = window->statusBar;
+    return QRect(QPoint(bar.left() - 8, bar.top() - textHeight - 10),
+                 QPoint(bar.right() + 8, bar.bottom() + 6));
+}
+
+QRect PauseMark(const QtWindow* window) {
+    if (!window->pauseMark) return QRect();
+    return QRect(window->client.width() - 30, 10, 20, 20);
+}
+
+void QtShowStatusOverlay(HWND handle, const STATUSOVERLAY* overlay) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window) || !window->widget || overlay == nullptr) return;
+    const QRegion before = StatusOverlayRegion(window);
+    window->statusText = QString::fromUtf8(overlay->text != nullptr ? overlay->text : "");
+    const RECT& b = overlay->bar;
+    window->statusBar = QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+    window->statusProgress = std::min(overlay->progress, 10000);
+    window->statusOpacity = std::clamp(overlay->opacity, 0, 255);
+    window->pauseMark = overlay->pauseMark != FALSE;
+    window->widget->update(before | StatusOverlayRegion(window));
+}
+
 // Local files only: a drop of anything else is refused.
 std::vector<std::string> LocalFiles(const QMimeData* data) {
     std::vector<std::string> files;
@@ -91,16 +126,46 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
+QRegion StatusOverlayRegion(const QtWindow* window) {
+    QRegion region(StatusPanel(window));
+    region += PauseMark(window);
+    return region;
+}
+
 void DrawOverlay(QPainter& painter, const QtWindow* window) {
+    painter.setFont(OverlayFont());
+    const QRect mark = PauseMark(window);
+    if (!mark.isEmpty()) {
+        painter.fillRect(mark, QColor(0, 0, 0, 150));
+        const int w = mark.width() / 5;
+        painter.fillRect(QRect(mark.left() + w, mark.top() + 4, w, mark.height() - 8), Qt::white);
+        painter.fillRect(QRect(mark.right() + 1 - 2 * w, mark.top() + 4, w, mark.height() - 8),
+                         Qt::white);
+    }
+    const QRect panel = StatusPanel(window);
+    if (!panel.isEmpty()) {
+        const qreal alpha = window->statusOpacity / 255.0;
+        painter.fillRect(panel, QColor(0, 0, 0, static_cast<int>(190 * alpha)));
+        painter.setPen(QColor(255, 255, 255, window->statusOpacity));
+        const QRect text(panel.left() + 8, panel.top() + 4, panel.width() - 16,
+                         window->statusBar.top() - panel.top() - 6);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, window->statusText);
+        if (window->statusProgress >= 0) {
+            const QRect& bar = window->statusBar;
+            painter.fillRect(bar, QColor(255, 255, 255, static_cast<int>(70 * alpha)));
+            const int filled = static_cast<int>(static_cast<int64_t>(bar.width()) *
+                                                window->statusProgress / 10000);
+            painter.fillRect(QRect(bar.left(), bar.top(), filled, bar.height()),
+                             QColor(90, 160, 255, window->statusOpacity));
+        }
+    }
     if (window->overlayText.isEmpty()) return;
-    QFont font = painter.font();
-    font.setPixelSize(14);
-    painter.setFont(font);
-    // In the bottom right corner, where the files draw least.
+    // In the bottom right corner, where the files draw least; above the
+    // status panel while that shows.
     const QRect text = painter.fontMetrics().boundingRect(window->overlayText);
     const QSize size(text.width() + 16, text.height() + 8);
-    const QRect box(QPoint(window->client.width() - size.width() - 8,
-                           window->client.height() - size.height() - 8),
+    const int bottom = panel.isEmpty() ? window->client.height() - 8 : panel.top() - 8;
+    const QRect box(QPoint(window->client.width() - size.width() - 8, bottom - size.height()),
                     size);
     painter.fillRect(box, QColor(0, 0, 0, 170));
     painter.setPen(QColor(255, 255, 255));
@@ -112,12 +177,21 @@ QString WindowOverlayText(HWND handle) {
     return IsLiveWindow(window) ? window->overlayText : QString();
 }
 
+StatusOverlayShown WindowStatusOverlay(HWND handle) {
+    QtWindow* window = ToWindow(handle);
+    if (!IsLiveWindow(window)) return StatusOverlayShown{QString(), -1, 0, false};
+    const bool panel = !window->statusText.isEmpty() && window->statusOpacity > 0;
+    return StatusOverlayShown{panel ? window->statusText : QString(), window->statusProgress,
+                              panel ? window->statusOpacity : 0, window->pauseMark};
+}
+
 void FillExtrasTable(PlatformBackend& b) {
     b.dragAcceptFiles = QtDragAcceptFiles;
     b.dragQueryFile = QtDragQueryFile;
     b.dragFinish = QtDragFinish;
     b.setClipboardText = QtSetClipboardText;
     b.showOverlayText = QtShowOverlayText;
+    b.showStatusOverlay = QtShowStatusOverlay;
 }
 
 void SurfaceWidget::dragEnterEvent(QDragEnterEvent* event) {

@@ -94,6 +94,13 @@ struct QtWindow {
     DLGPROC dialogProcedure = nullptr;
     QString overlayText;  // drawn over the surface when shown, never into it
     unsigned overlaySerial = 0;
+    // The status overlay as ShowStatusOverlay set it last; also drawn over
+    // the surface only.
+    QString statusText;
+    QRect statusBar;
+    int statusProgress = -1;
+    int statusOpacity = 0;
+    bool pauseMark = false;
 };
 
 struct QtContext {
@@ -167,3 +174,5 @@ BOOL ChooseQtFont(CHOOSEFONT* record);
 class QPainter;
 void FillExtrasTable(PlatformBackend& table);
 void DrawOverlay(QPainter& painter, const QtWindow* window);
+// What the status overlay covers now: its panel and the pause mark.
+QRegion StatusOverlayRegion(const QtWindow* window);

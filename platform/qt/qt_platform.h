@@ -32,11 +32,16 @@
 //
 // Input: a right click in the window and Alt+Space open the system menu;
 // keys arrive as posted WM_KEYDOWN (wParam a virtual key: 'A'..'Z', '0'..'9'
-// or a VK_ value of platform.h; bit 29 of lParam set while Alt is held) and,
+// or a VK_ value of platform.h; bit 29 of lParam set while Alt is held, bit
+// 28 while Shift is) and,
 // for keys that produce text, WM_CHAR (wParam the character's byte; Ctrl
 // with a letter gives its control character, Ctrl+C 0x03). Local files
 // dropped on a window that called DragAcceptFiles arrive as WM_DROPFILES.
-// ShowOverlayText notes are painted over the surface for 1.5 s.
+// The left button and the pointer's moves arrive as posted WM_LBUTTONDOWN,
+// WM_LBUTTONUP and WM_MOUSEMOVE.
+// ShowOverlayText notes are painted over the surface for 1.5 s; the status
+// overlay (ShowStatusOverlay) until it is set otherwise. Neither is ever
+// drawn into the surface.
 #pragma once
 
 #include <QImage>
@@ -85,6 +90,15 @@ QMenu* OpenSystemMenu(HWND window, QPoint pos);
 
 // The note ShowOverlayText shows over the window now; empty once removed.
 QString WindowOverlayText(HWND window);
+
+// The status overlay as the window shows it now; for tests.
+struct StatusOverlayShown {
+    QString text;  // empty: no panel
+    int progress;
+    int opacity;
+    bool pauseMark;
+};
+StatusOverlayShown WindowStatusOverlay(HWND window);
 
 // The Qt widget that shows the window; nullptr for a surface window.
 QWidget* WindowWidget(HWND window);

@@ -388,6 +388,7 @@ SurfaceWidget::SurfaceWidget(QtWindow* window) : window_(window) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(1, 1);
+    setMouseTracking(true);  // moves without a button pressed come too
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent*) {
@@ -421,12 +422,43 @@ void SurfaceWidget::closeEvent(QCloseEvent* event) {
     if (!window_->destroyed) SendMessage(ToHandle(window_), WM_CLOSE, 0, 0);
 }
 
+namespace {
+
+LPARAM PointParam(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return static_cast<LPARAM>((p.x() & 0xFFFF) | (p.y() & 0xFFFF) << 16);
+}
+
+WPARAM ButtonsParam(const QMouseEvent* event) {
+    return (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+}
+
+}  // namespace
+
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         PopupSystemMenu(window_, event->globalPosition().toPoint());
         return;
     }
+    if (event->button() == Qt::LeftButton && !window_->destroyed) {
+        PostMessage(ToHandle(window_), WM_LBUTTONDOWN, ButtonsParam(event), PointParam(event));
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!window_->destroyed) {
+        PostMessage(ToHandle(window_), WM_MOUSEMOVE, ButtonsParam(event), PointParam(event));
+    }
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !window_->destroyed) {
+        PostMessage(ToHandle(window_), WM_LBUTTONUP, ButtonsParam(event), PointParam(event));
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
@@ -436,7 +468,8 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const HWND handle = ToHandle(window_);
-    const LPARAM lParam = alt ? (1 << 29) : 0;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const LPARAM lParam = (alt ? (1 << 29) : 0) | (shift ? kShiftKeyFlag : 0);
     const int key = event->key();
     WPARAM virtualKey = 0;
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
@@ -457,6 +490,12 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
                 break;
             case Qt::Key_Left:
                 virtualKey = VK_LEFT;
+                break;
+            case Qt::Key_Home:
+                virtualKey = VK_HOME;
+                break;
+            case Qt::Key_End:
+                virtualKey = VK_END;
                 break;
             case Qt::Key_Up:
                 virtualKey = VK_UP;

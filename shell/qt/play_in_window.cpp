@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_platform.h"
 #include "shell/shell_state.h"
+#include "shell/status_overlay.h"
 #include "shell/win_main.h"
 
 namespace {
@@ -35,7 +36,7 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int PlayInWindow(int argc, char** argv, const std::string& commandLine) {
+int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool overlay) {
     // What can be ruled out without Qt is; Qt's own attempt decides the rest.
     if (!QtDisplayAvailable()) {
         std::fputs(kNoDisplay, stderr);
@@ -50,5 +51,7 @@ int PlayInWindow(int argc, char** argv, const std::string& commandLine) {
     // speed keys); the platform's timer only has to come often enough.
     SetTimerGranularity(0);
     g_shell.pacedTimer = true;
+    ResetStatusOverlay();
+    g_shell.statusOverlay = overlay;
     return WinMain(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
 }

@@ -6,5 +6,6 @@
 
 // commandLine is the text that names the file (empty: the open-file dialog).
 // Paced by g_pacing as configured. Returns the program's exit code; 1 with a
-// message on standard error when no window system can be reached.
-int PlayInWindow(int argc, char** argv, const std::string& commandLine);
+// message on standard error when no window system can be reached. overlay
+// false: no status overlay and no pause mark (--no-overlay).
+int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool overlay = true);

@@ -54,7 +54,9 @@ cd "$work"
 # Under LeakSanitizer the system's D-Bus and font libraries keep allocations
 # for the life of the process.
 export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-"$vidro" demo.esc >"$work/player.log" 2>&1 &
+# Without the status overlay, which the pointer's moves would show and which
+# fades while the picture is compared.
+"$vidro" --no-overlay demo.esc >"$work/player.log" 2>&1 &
 player_pid=$!
 
 window=""

@@ -1,0 +1,170 @@
+// The status overlay in a real (offscreen) Qt window, on a clock the test
+// moves by hand: it shows on a move or a key, fades after its time, leaves
+// the surface alone, and a pause mark stays while paused.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/qt/qt_platform.h"
+#include "playback/pacing.h"
+#include "playback/player_state.h"
+#include "shell/shell_state.h"
+#include "shell/status_overlay.h"
+#include "tests/shell/qt/steps.h"
+
+namespace {
+
+int64_t g_now = 0;
+int64_t FakeClock() {
+    return g_now;
+}
+
+class Overlay : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::filesystem::path kept;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/vidro-overlay-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        kept = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream out(dir / "demo.esc", std::ios::binary);
+        for (int i = 0; i < 400; ++i)
+            out << "line " << i << "\n";
+        out.close();
+        g_player = PlayerState{};
+        SetTimerGranularity(1);
+        ResetPacing();
+        g_now = 1'000'000'000;
+        g_pacing.clock = FakeClock;
+        ConfigurePacing(10, 1.0, 0);
+        g_shell.pacedTimer = true;
+        ResetStatusOverlay();
+        g_shell.statusOverlay = true;
+    }
+    void TearDown() override {
+        g_shell.pacedTimer = false;
+        g_shell.statusOverlay = false;
+        ResetPacing();
+        SetTimerGranularity(kDefaultTimerGranularityMs);
+        std::filesystem::current_path(kept);
+        std::filesystem::remove_all(dir);
+    }
+
+    static QWidget* MainWidget() {
+        return g_shell.window != nullptr ? WindowWidget(g_shell.window) : nullptr;
+    }
+    static StatusOverlayShown Shown() { return WindowStatusOverlay(g_shell.window); }
+    static void MoveMouse(QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, MainWidget()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(MainWidget(), &move);
+    }
+    static void Key(int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(MainWidget(), &press);
+    }
+    // Lines have played: the clock moved on by a tick.
+    static Step Started() {
+        return [] {
+            if (MainWidget() == nullptr) return false;
+            g_now += 10'000;
+            return FilePosition() > 0;
+        };
+    }
+    static Step Close() {
+        return [] {
+            PostMessage(g_shell.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        };
+    }
+};
+
+TEST_F(Overlay, AMoveShowsTheStatusOverThePictureUntilItFades) {
+    QImage before;
+    const StepRun run = RunWithSteps(
+        "demo.esc",
+        {Started(), Wait(30),
+         [&] {
+             EXPECT_EQ(Shown().opacity, 0) << "nothing shows before a move or a key";
+             before = WindowSurface(g_shell.window)->copy();
+             MoveMouse(QPointF(50, 50));
+             return true;
+         },
+         [] { return Shown().opacity == 255; },
+         [&] {
+             EXPECT_EQ(Shown().text.toStdString().rfind("demo.esc  ", 0), 0u)
+                 << Shown().text.toStdString();
+             EXPECT_NE(Shown().text.indexOf("playing"), -1);
+             // Over the surface, never into it.
+             EXPECT_EQ(*WindowSurface(g_shell.window), before);
+             EXPECT_NE(MainWidget()->grab().toImage().convertToFormat(before.format()), before);
+             g_now += kStatusShowMicros - 1;
+             return true;
+         },
+         Wait(40),
+         [] {
+             EXPECT_EQ(Shown().opacity, 255) << "still shown just before its time";
+             g_now += kStatusFadeMicros / 2;
+             return true;
+         },
+         [] { return Shown().opacity > 0 && Shown().opacity < 255; },  // fading
+         [] {
+             g_now += kStatusFadeMicros;
+             return true;
+         },
+         [] { return Shown().opacity == 0 && Shown().text.isEmpty(); },
+         [] {
+             // A key shows it again.
+             Key(Qt::Key_Plus, "+");
+             return true;
+         },
+         [] { return Shown().opacity == 255 && Shown().text.indexOf("1.5x") != -1; }, Close()});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.stepsDone, run.steps);
+}
+
+TEST_F(Overlay, APauseMarkStaysWhilePausedAndNoOverlayShowsNeither) {
+    for (bool overlay : {true, false}) {
+        SCOPED_TRACE(overlay ? "overlay" : "--no-overlay");
+        g_player = PlayerState{};
+        ResetStatusOverlay();
+        g_shell.statusOverlay = overlay;
+        QImage before;
+        const StepRun run = RunWithSteps(
+            "demo.esc",
+            {Started(),
+             [] {
+                 Key(Qt::Key_Space, " ");  // Pause
+                 return true;
+             },
+             [] { return g_player.paused != 0; }, Wait(30),
+             [&] {
+                 EXPECT_EQ(Shown().pauseMark, overlay);
+                 EXPECT_EQ(Shown().opacity, overlay ? 255 : 0);
+                 before = WindowSurface(g_shell.window)->copy();
+                 g_now += kStatusShowMicros + kStatusFadeMicros;
+                 return true;
+             },
+             [] { return Shown().opacity == 0; }, Wait(30),
+             [&] {
+                 EXPECT_EQ(Shown().pauseMark, overlay) << "the mark outlasts the status";
+                 EXPECT_EQ(*WindowSurface(g_shell.window), before);
+                 const QImage shown =
+                     MainWidget()->grab().toImage().convertToFormat(before.format());
+                 EXPECT_EQ(shown == before, !overlay) << "the mark is seen only with overlays";
+                 Key(Qt::Key_Space, " ");  // Continue
+                 return true;
+             },
+             [] { return g_player.paused == 0 && !Shown().pauseMark; }, Close()});
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.stepsDone, run.steps);
+    }
+}
+
+}  // namespace
