@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,8 +52,11 @@ int RunSnapshot(const CommandLine& o) {
     if (o.mode == Mode::Dump) {
         if (!WriteAll(FormatCellDump(shown))) return Finish();
     } else {
+        // Auto: colour on a terminal, unless NO_COLOR is set (and not empty).
+        const char* noColour = std::getenv("NO_COLOR");
         const bool colour = o.colour == ColourChoice::Always ||
-                            (o.colour == ColourChoice::Auto && ::isatty(STDOUT_FILENO) == 1);
+                            (o.colour == ColourChoice::Auto && ::isatty(STDOUT_FILENO) == 1 &&
+                             (noColour == nullptr || noColour[0] == '\0'));
         const TextStyle style = o.ascii ? TextStyle::kAscii : TextStyle::kScreen;
         if (!WriteAll(FormatScreenText(colour, style))) return Finish();
     }

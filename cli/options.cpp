@@ -1,5 +1,8 @@
 #include "cli/options.h"
 
+#include "export/export_format.h"
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = VIDRO_VERSION;
 
 // The modes an option applies to, as bits.
 constexpr unsigned Bit(Mode mode) {
@@ -95,7 +98,8 @@ const Row kOptionRows[] = {
              "start string; default: the last line)"},
     {.name = "--color", .alias = "--colour", .value = "WHEN", .kind = Kind::Choice,
      .modes = kPrint, .field = &Choose<&CommandLine::colour>, .choices = kColourChoices, .choiceCount = 3,
-     .section = Section::Headless, .help = "colour for --print: always, never or auto (default)"},
+     .section = Section::Headless, .help = "colour for --print: always, never or auto\n"
+             "(default: on a terminal, unless NO_COLOR is set)"},
     {.name = "--ascii", .kind = Kind::Set, .modes = kPrint, .field = &CommandLine::ascii,
      .section = Section::Headless,
      .help = "--print shows 5C and 7E as \\ and ~, not as the\n"
@@ -343,23 +347,6 @@ const Row* FindRow(const std::string& arg, bool* hasValue, std::string* value) {
     return nullptr;
 }
 
-bool EndsWith(const std::string& path, const std::string& extension) {
-    if (path.size() < extension.size()) return false;
-    std::string end = path.substr(path.size() - extension.size());
-    for (char& c : end)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == extension;
-}
-
-bool EndsWithPng(const std::string& path) {
-    return EndsWith(path, ".png");
-}
-
-// The page and the glyph atlas of the web player.
-bool IsWebExport(const std::string& path) {
-    return EndsWith(path, ".html") || EndsWith(path, ".htm") || EndsWith(path, ".glyphs");
-}
-
 // The rules that tie options together, once the mode is known.
 std::string CheckCommandLine(const CommandLine& line, const std::vector<const Row*>& given) {
     for (const Row* row : given) {
@@ -379,10 +366,16 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
     };
     if (line.mode == Mode::Export) {
         if (line.to >= 0 && line.to < line.from) return "--to is before --from";
-        const bool png = EndsWithPng(line.output);
+        ExportFormat format;
+        if (!FormatFromPath(line.output, &format)) {
+            return "cannot tell the format of '" + line.output +
+                   "': name it .gif, .webp, .png, .html or .glyphs";
+        }
+        const bool png = format == ExportFormat::Png;
         if (png && (given_("--from") || given_("--to") || given_("--loop")))
             return "a PNG takes --at, not --from, --to or --loop";
-        if (IsWebExport(line.output) && (given_("--from") || given_("--to") || given_("--loop")))
+        const bool web = format == ExportFormat::Html || format == ExportFormat::Glyphs;
+        if (web && (given_("--from") || given_("--to") || given_("--loop")))
             return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
     }
@@ -576,20 +569,30 @@ std::string ExportHelpText() {
 CommandLine ParseOrExit(int argc, const char* const* argv, const char* keys) {
     CommandLine line;
     const ParseResult result = ParseCommandLine(argc, argv, &line);
+    std::string text;
     switch (result.outcome) {
         case ParseOutcome::Run:
             return line;
         case ParseOutcome::Help:
-            std::fputs(HelpText(keys).c_str(), stdout);
-            std::exit(0);
+            text = HelpText(keys);
+            break;
         case ParseOutcome::ExportHelp:
-            std::fputs(ExportHelpText().c_str(), stdout);
-            std::exit(0);
+            text = ExportHelpText();
+            break;
         case ParseOutcome::Version:
-            std::printf("vidro %s\n", kVersion);
-            std::exit(0);
+            text = std::string("vidro ") + kVersion + "\n";
+            break;
         case ParseOutcome::Usage:
             break;
+    }
+    if (result.outcome != ParseOutcome::Usage) {
+        // A help that could not be written is a failure, not a success.
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "vidro: cannot write the output: %s\n", std::strerror(errno));
+            std::exit(1);
+        }
+        std::exit(0);
     }
     std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", result.error.c_str());
     std::exit(2);

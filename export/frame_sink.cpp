@@ -32,29 +32,6 @@ bool WriteFrame(FrameSink& sink, int64_t end) {
 
 }  // namespace
 
-bool FormatFromPath(const std::string& path, ExportFormat* format) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "gif") {
-        *format = ExportFormat::Gif;
-    } else if (extension == "webp") {
-        *format = ExportFormat::Webp;
-    } else if (extension == "png") {
-        *format = ExportFormat::Png;
-    } else if (extension == "html" || extension == "htm") {
-        *format = ExportFormat::Html;
-    } else if (extension == "glyphs") {
-        *format = ExportFormat::Glyphs;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int width, int height,
                    int loop, int64_t tickMicros, bool antialiased) {
     sink = FrameSink{};

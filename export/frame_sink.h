@@ -9,16 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "export/export_format.h"
 #include "export/frame_clock.h"
 
 struct OutputFile;
 struct GifWriter;
 struct WebpWriter;
-
-enum class ExportFormat { Gif, Webp, Png, Html, Glyphs };
-
-// The format named by the extension of path (.gif, .webp, .png, any case).
-bool FormatFromPath(const std::string& path, ExportFormat* format);
 
 struct FrameSink {
     ExportFormat format = ExportFormat::Gif;

@@ -106,6 +106,17 @@ const char* FindDecision(const char* floor, const char* from, const char* end) {
     }
 }
 
+// Opens path, or standard input for "-" (a copy of its descriptor: a pipe
+// opened anew would not see that its writer has gone).
+int OpenForReading(const char* path, int flags) {
+    if (std::strcmp(path, "-") != 0) return ::open(path, O_RDONLY | O_CLOEXEC | flags);
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd >= 0 && (flags & O_NONBLOCK) != 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return fd;
+}
+
 }  // namespace
 
 TextStream* TextStreamFromDescriptor(int fd) {
@@ -116,7 +127,7 @@ TextStream* TextStreamFromDescriptor(int fd) {
 }
 
 TextStream* OpenPlayedFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenForReading(path, O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat info;
     int error = 0;
@@ -161,7 +172,7 @@ bool TextStreamWaitsForWriter(const TextStream* s) {
 }
 
 TextStream* OpenTextStream(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(path, 0);
     if (fd < 0) return nullptr;
     // A directory opens, but every read of it fails; it is no file to play.
     struct stat info;

@@ -15,9 +15,10 @@ inline constexpr int kLineBufferSize = 1024;  // 1023 bytes and a NUL
 // What the reads return while a pipe has nothing to hand on yet.
 inline constexpr int kTextLineLater = -2;
 
-// Opens path for reading; nullptr with errno set when that fails.
+// Opens path for reading ("-": standard input); nullptr with errno set when
+// that fails.
 TextStream* OpenTextStream(const char* path);
-// Opens a file to play without ever waiting: a FIFO without a writer opens
+// Opens a file to play ("-": standard input) without ever waiting: a FIFO without a writer opens
 // at once, and a pipe that has nothing to read yet makes the reads return
 // kTextLineLater instead of blocking. Holds an exclusive flock lock while
 // open, so that a file another program has locked fails with EWOULDBLOCK.

@@ -13,7 +13,7 @@ const DialogTemplate kAboutBox = {
     {
         {"static", SS_ICON, -1, 8, 8, 12, 12, "ICON_1"},
         {"static", SS_CENTER, -1, 30, 4, 90, 8, "VIDRO Animation Player"},
-        {"static", SS_CENTER, -1, 30, 15, 90, 8, "Version 2.00"},
+        {"static", SS_CENTER, -1, 30, 15, 90, 8, "Version " VIDRO_VERSION},
         {"static", SS_CENTER, -1, 26, 53, 76, 8, "Written for Linux"},
         {"static", SS_CENTER, -1, 26, 61, 76, 8, "by the VIDRO team"},
         {"button", BS_PUSHBUTTON | WS_TABSTOP, IDOK, 56, 70, 18, 12, "OK"},

@@ -36,6 +36,11 @@ void ChooseFile(HWND window) {
 
 void FileFromCommandLine(const char* commandLine) {
     g_player.title = commandLine;
+    // "-" is standard input, as everywhere on the command line.
+    if (g_player.title == "-") {
+        g_player.path = g_player.title;
+        return;
+    }
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
     // The member's part of ARCHIVE::MEMBER is a name inside the archive, not

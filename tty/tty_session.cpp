@@ -1,5 +1,6 @@
 #include "tty/tty_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -104,6 +105,14 @@ int PlayInTerminal(const std::string& path, const TtyOptions& options) {
     if (file == nullptr) {
         std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, reason).c_str());
         return 1;
+    }
+    if (path == "-") {
+        // The file comes on standard input; the keys come from the terminal.
+        const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (terminal >= 0) {
+            ::dup2(terminal, STDIN_FILENO);
+            ::close(terminal);
+        }
     }
     std::string error;
     if (!EnterTerminal(STDIN_FILENO, STDOUT_FILENO, error)) {

@@ -83,6 +83,39 @@ cp "$work/ok.esc" "$work/-dash.esc"
 (cd "$work" && "$vidro" --print -- -dash.esc >"$work/out" 2>"$work/err") || fail "--print -- -dash.esc: $(cat "$work/err")"
 [ "$(head -1 "$work/out")" = hello ] || fail "--print -- -dash.esc: $(head -1 "$work/out")"
 
+# One version, the About box's.
+[ "$("$vidro" --version)" = "vidro 2.00" ] || fail "--version: $("$vidro" --version)"
+# Help and version that cannot be written fail.
+for args in --help --version "--export --help"; do
+    # shellcheck disable=SC2086
+    "$vidro" $args >/dev/full 2>"$work/err"
+    [ $? -eq 1 ] || fail "vidro $args >/dev/full should fail with 1"
+    grep -q "^vidro: cannot write" "$work/err" || fail "vidro $args >/dev/full: $(cat "$work/err")"
+done
+# An export to a format it does not know is bad usage.
+expect 2 --export "$work/o.jpg" "$work/ok.esc"
+expect 2 --export "$work/o" "$work/ok.esc"
+
+# "-" is standard input in every mode.
+for mode in --print --dump --trace; do
+    "$vidro" "$mode" - <"$work/ok.esc" >"$work/stdin.out" 2>"$work/err" || fail "$mode -: $(cat "$work/err")"
+    "$vidro" "$mode" "$work/ok.esc" >"$work/file.out"
+    cmp -s "$work/stdin.out" "$work/file.out" || fail "$mode - differs from $mode FILE"
+    printf 'hello\n' | "$vidro" "$mode" - >"$work/pipe.out" 2>"$work/err"
+    cmp -s "$work/pipe.out" "$work/file.out" || fail "$mode - from a pipe: $(cat "$work/err")"
+done
+printf 'hello\n' | "$vidro" --export "$work/s.png" - 2>"$work/err" || fail "--export OUT -: $(cat "$work/err")"
+[ "$(head -c 4 "$work/s.png" | tail -c 3)" = PNG ] || fail "--export OUT - wrote no PNG"
+
+# NO_COLOR turns colour off for --print on a terminal; --color=always still wins.
+printf '\033[31mred\n' >"$work/red.esc"
+script -qec "'$vidro' --print '$work/red.esc'" /dev/null >"$work/tty.out" </dev/null
+grep -q $'\033\\[' "$work/tty.out" || fail "--print on a terminal shows no colour"
+NO_COLOR=1 script -qec "'$vidro' --print '$work/red.esc'" /dev/null >"$work/tty.out" </dev/null
+grep -q $'\033\\[' "$work/tty.out" && fail "NO_COLOR: --print on a terminal still shows colour"
+NO_COLOR=1 "$vidro" --print --color=always "$work/red.esc" | grep -q $'\033\\[' ||
+    fail "NO_COLOR overrode --color=always"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1

@@ -164,6 +164,23 @@ TEST_F(FileSelection, AFifoWithoutAWriterOpensAtOnceAndPlaysWhatComes) {
     ::close(writer);
 }
 
+TEST_F(FileSelection, DashIsStandardInput) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ::dup2(pipe[0], STDIN_FILENO);
+    ::close(pipe[0]);
+    ASSERT_EQ(::write(pipe[1], "from stdin\n", 11), 11);
+    ::close(pipe[1]);
+    FileFromCommandLine("-");
+    EXPECT_EQ(g_player.path, "-");
+    const bool opened = OpenChosenFile(window);
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(FirstLine(), "from stdin\n");
+}
+
 TEST_F(FileSelection, ChangeFileOpensTheChosenFile) {
     g_player.title = "one.esc";
     g_player.path = dir.Write("one.esc", "one\n");

@@ -51,7 +51,11 @@ std::string FixturePath() {
 
 class TtyChild {
 public:
-    TtyChild(std::vector<std::string> args, int rows = 26, int cols = 80) : term(rows, cols) {
+    // stdinFile: standard input from this file instead of the terminal,
+    // which stays the controlling terminal.
+    TtyChild(std::vector<std::string> args, int rows = 26, int cols = 80,
+             const std::string& stdinFile = "")
+        : term(rows, cols) {
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(cols);
@@ -64,7 +68,12 @@ public:
         if (pid_ == 0) {
             setsid();
             ioctl(slave_, TIOCSCTTY, 0);
-            dup2(slave_, 0);
+            if (stdinFile.empty()) {
+                dup2(slave_, 0);
+            } else {
+                const int file = open(stdinFile.c_str(), O_RDONLY);
+                dup2(file, 0);
+            }
             dup2(slave_, 1);
             dup2(slave_, 2);
             close(master_);
@@ -224,6 +233,14 @@ TEST(TtyEndToEnd, PlaysTheFileAndQuitsWithTheTerminalRestored) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         ExpectRestored(child);
     }
+}
+
+TEST(TtyEndToEnd, PlaysStandardInputWithTheKeysFromTheTerminal) {
+    TtyChild child({"--tty", "-", "--tick-ms=1"}, 26, 80, FixturePath());
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(4) == "         fifth ┌ ┐"; }))
+        << child.output;
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
 }
 
 TEST(TtyEndToEnd, StepsLineByLineWhilePaused) {
