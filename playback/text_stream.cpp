@@ -47,6 +47,18 @@ struct TextStream {
 
 namespace {
 
+// What poll says of fd at once: POLLIN, POLLHUP or 0. The WebAssembly
+// build reads only from memory and has no poll.
+short Ready(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return POLLHUP;
+#else
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1 ? ready.revents : 0;
+#endif
+}
+
 // Up to room bytes into at; 0 at the end of the file or on an error.
 size_t ReadSome(TextStream* s, char* at, size_t room) {
     room = std::min(room, s->readSize);
@@ -69,8 +81,7 @@ size_t ReadSome(TextStream* s, char* at, size_t room) {
             s->later = true;
         } else if (n == 0 && s->pipe) {
             // No writer: none has come yet, or the last has gone (the end).
-            pollfd fd{s->fd, POLLIN, 0};
-            const bool hungUp = ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
+            const bool hungUp = (Ready(s->fd) & POLLHUP) != 0;
             s->later = s->noWriter = !hungUp;
         }
         return 0;
@@ -149,8 +160,7 @@ TextStream* OpenPlayedFile(const char* path) {
     s->pipe = pipe;
     if (S_ISFIFO(info.st_mode)) {
         // Until something comes, a FIFO without a writer reads as empty.
-        pollfd ready{fd, POLLIN, 0};
-        s->noWriter = ::poll(&ready, 1, 0) == 0;
+        s->noWriter = Ready(fd) == 0;
     }
     return s;
 }
