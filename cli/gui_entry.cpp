@@ -12,7 +12,7 @@ extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc
                                                                         const CommandLine& line) {
     ResetPacing();
     ConfigurePacing(line.tickMs, line.speed, line.baud);
-    return PlayInWindow(argc, argv, line.file, line.overlay);
+    return PlayInWindow(argc, argv, line.file, line.overlay, line.verbose);
 }
 
 extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandLine& line) {

@@ -121,6 +121,9 @@ const Row kOptionRows[] = {
      .section = Section::Window,
      .help = "the window shows no status overlay and no pause\n"
              "mark"},
+    {.name = "--verbose", .kind = Kind::Set, .modes = kWindow, .field = &CommandLine::verbose,
+     .section = Section::Window,
+     .help = "also show the window system's own warnings"},
     {.name = "--tick-ms", .value = "MS", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::tickMs, .low = 1, .high = 10000, .decimals = 3,
      .section = Section::Pacing,

@@ -49,7 +49,8 @@ struct CommandLine {
     StatusChoice status = StatusChoice::Auto;
 
     // The window.
-    bool overlay = true;  // --no-overlay: no status overlay, no pause mark
+    bool overlay = true;   // --no-overlay: no status overlay, no pause mark
+    bool verbose = false;  // --verbose: Qt's warnings too
 
     // --dump and --print.
     long after = -1;  // -1: after the last line

@@ -19,30 +19,34 @@ constexpr const char* kNoDisplay =
 
 // True until the application has its window system.
 bool g_starting = true;
+bool g_verbose = false;
 
 // Qt gives up with a fatal error when no window system it tries can be
 // reached (a display that refuses, an unknown host, a stale socket); while
-// the application starts that is no crash but the missing display.
-void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// the application starts that is no crash but the missing display. Qt's
+// warnings ("XDG_RUNTIME_DIR not set" and the like) show only when asked for.
+void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg && g_starting) {
         std::fputs(kNoDisplay, stderr);
         std::fflush(stderr);
         ::_exit(1);
     }
-    if (type == QtFatalMsg || type == QtCriticalMsg || type == QtWarningMsg) {
+    if (type == QtFatalMsg || type == QtCriticalMsg || g_verbose) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
     }
 }
 
 }  // namespace
 
-int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool overlay) {
+int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool overlay,
+                 bool verbose) {
     // What can be ruled out without Qt is; Qt's own attempt decides the rest.
     if (!QtDisplayAvailable()) {
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
-    qInstallMessageHandler(StartUpMessages);
+    g_verbose = verbose;
+    qInstallMessageHandler(QtMessages);
     QApplication application(argc, argv);
     g_starting = false;
     QApplication::setApplicationName("vidro");

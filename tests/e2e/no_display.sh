@@ -49,7 +49,11 @@ for setting in "${cases[@]}"; do
   status=$?
   [ "$status" -eq 1 ] || fail "$setting: status $status, not 1: $(cat err)"
   grep -q "no display" err || fail "$setting says: $(cat err)"
+  grep -q "qt\.qpa" err && fail "$setting: Qt's warnings without --verbose: $(cat err)"
 done
+# Qt's own warnings only with --verbose.
+env -u WAYLAND_DISPLAY DISPLAY=localhost:55 "$vidro" --verbose demo.esc >out 2>err
+grep -q "qt\.qpa" err || fail "--verbose shows no Qt warning: $(cat err)"
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid"
 
 run --print demo.esc >out 2>err || fail "--print without a display: status $?"
