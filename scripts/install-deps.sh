@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev libvterm-dev
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
   desktop-file-utils libxml2-utils shared-mime-info valgrind
+  groff-base man-db bash-completion zsh
   emscripten node-acorn nodejs chromium
 )
 
