@@ -108,8 +108,10 @@ const Row kOptionRows[] = {
      .section = Section::Terminal,
      .help = "play in this terminal with the window's pacing;\n"
              "keys: space pause/continue, r RePlay, e Endres\n"
-             "(endless repeat), + / - speed, . one line while\n"
-             "paused, q or Ctrl-C quit"},
+             "(endless repeat), + / - speed, . / , one line on /\n"
+             "back while paused, Left / Right 5 s back / on\n"
+             "(Shift: one line), Home / End, 0-9 to 0-90 %,\n"
+             "q or Ctrl-C quit"},
     {.name = "--status", .value = "WHEN", .kind = Kind::Choice, .modes = kTty,
      .field = &Choose<&CommandLine::status>, .choices = kStatusChoices, .choiceCount = 3,
      .section = Section::Terminal,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "playback/text_stream.h"
@@ -117,4 +118,14 @@ TextStream* OpenAnimation(const std::string& word, Lock lock, std::string* error
     if (SplitMemberWord(word, &archive, &member))
         return OpenArchiveMember(archive, member, lock, error);
     return OpenPlainFile(word, lock, error);
+}
+
+TextStream* OpenAnimationAgain(const std::string& word) {
+    std::string archive, member, error;
+    std::error_code failed;
+    if (!SplitMemberWord(word, &archive, &member) &&
+        !std::filesystem::is_regular_file(word, failed)) {
+        return nullptr;
+    }
+    return OpenAnimation(word, Lock::None, &error);
 }

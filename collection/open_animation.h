@@ -25,6 +25,10 @@ enum class Lock { None, Exclusive };
 // Lock::Exclusive locked, as a played file is) until the stream is closed.
 // nullptr with *error, a reason without the word, when that fails.
 TextStream* OpenAnimation(const std::string& word, Lock lock, std::string* error);
+// A second reader of what word names, beside the player's own, for an index
+// of its lines: without a lock, and nullptr for what cannot be read twice
+// (a FIFO, a device) or cannot be opened.
+TextStream* OpenAnimationAgain(const std::string& word);
 // The same for a member of a collection already listed: a folder's member is
 // opened as a file, an archive's read into memory.
 TextStream* OpenMember(const Collection& collection, const Member& member, Lock lock,

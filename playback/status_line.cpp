@@ -5,6 +5,8 @@
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
+#include "playback/timeline.h"
 
 namespace {
 
@@ -111,5 +113,17 @@ StatusFacts CurrentStatusFacts() {
     facts.endless = g_player.endless != 0;
     // "RePlay" can be chosen once the end has been met, and in endless repeat.
     facts.atEnd = !facts.endless && CommandEnabled(kRePlayCommand);
+    if (const Timeline* t = PlayerTimeline(); t != nullptr && g_player.file != nullptr) {
+        const TimelinePace pace = CurrentPace();
+        facts.line = PlayerLine(*t);
+        facts.atMicros = LineTime(*t, pace, facts.line);
+        // The whole run is known once it is all indexed.
+        if (t->complete) {
+            facts.lines = TimelineLines(*t);
+            facts.totalMicros = TimelineDuration(*t, pace);
+            // A seek back from the end leaves "RePlay" as the end left it.
+            facts.atEnd = facts.atEnd && facts.line >= facts.lines;
+        }
+    }
     return facts;
 }

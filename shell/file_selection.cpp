@@ -8,6 +8,7 @@
 
 #include "collection/open_animation.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "shell/file_names.h"
 
@@ -63,6 +64,9 @@ bool OpenChosenFile(HWND window) {
     // A member of an archive holds its archive file so.
     std::string reason;
     g_player.file = OpenAnimation(g_player.path, Lock::Exclusive, &reason);
+    // The timeline reads the file a second time, for the status and seeking.
+    OpenPlayerTimeline(g_player.file != nullptr ? OpenAnimationAgain(g_player.path) : nullptr,
+                       true);
     if (g_player.file == nullptr) {
         // The box names no reason; a user at a terminal learns it here.
         std::fprintf(stderr, "vidro: %s\n", OpenErrorText(g_player.path, reason).c_str());

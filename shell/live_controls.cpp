@@ -8,6 +8,7 @@
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
+#include "playback/seek.h"
 #include "shell/shell_state.h"
 #include "shell/window_extras.h"
 
@@ -72,6 +73,39 @@ void StepWhilePaused(HWND window) {
     PlayOneLine(window);
 }
 
+void StepBackWhilePaused(HWND window) {
+    if (g_player.paused == 0) {
+        ShowOverlayText(window, "',' goes one line back while paused (Space pauses)");
+        return;
+    }
+    SeekBy(window, kSeekLines, -1);
+}
+
+bool HandleSeekKey(HWND window, WPARAM virtualKey, LPARAM lParam) {
+    if (lParam & kAltKeyFlag) return false;
+    const bool shift = (lParam & kShiftKeyFlag) != 0;
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        SeekBy(window, kSeekTenths, static_cast<int>(virtualKey - '0'));
+        return true;
+    }
+    switch (virtualKey) {
+        case VK_LEFT:
+            SeekBy(window, shift ? kSeekLines : kSeekSeconds, shift ? -1 : -kSeekStepSeconds);
+            return true;
+        case VK_RIGHT:
+            SeekBy(window, shift ? kSeekLines : kSeekSeconds, shift ? 1 : kSeekStepSeconds);
+            return true;
+        case VK_HOME:
+            SeekBy(window, kSeekStart, 0);
+            return true;
+        case VK_END:
+            SeekBy(window, kSeekEnd, 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool HandleLiveChar(HWND window, WPARAM character) {
     switch (character) {
         case '+':
@@ -84,6 +118,9 @@ bool HandleLiveChar(HWND window, WPARAM character) {
             return true;
         case '.':
             StepWhilePaused(window);
+            return true;
+        case ',':
+            StepBackWhilePaused(window);
             return true;
         case kCtrlC:
             CopyScreen(window);

@@ -25,7 +25,12 @@ void RestartRun();
 void ChangeSpeed(HWND window, int direction);
 // ".": while paused, plays exactly one more line; otherwise a note says how.
 void StepWhilePaused(HWND window);
-// WM_CHAR: + = - _ . and Ctrl+C (copy the screen). True when handled.
+// WM_KEYDOWN of the seek keys: Left / Right 5 s back / on, with Shift one
+// line; Home, End; 0 to 9 to 0 % to 90 % of the run. True when handled.
+bool HandleSeekKey(HWND window, WPARAM virtualKey, LPARAM lParam);
+// ",": while paused, one line back; otherwise a note says how.
+void StepBackWhilePaused(HWND window);
+// WM_CHAR: + = - _ . , and Ctrl+C (copy the screen). True when handled.
 bool HandleLiveChar(HWND window, WPARAM character);
 // The text of the speed note.
 std::string SpeedNote();

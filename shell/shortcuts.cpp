@@ -25,7 +25,9 @@ constexpr Shortcut kShortcuts[] = {
 const char kShortcutHelp[] =
     "  Space  Pause / Continue     R  RePlay       E   Endres (endless repeat)\n"
     "  F      Font Change          O  File Change  F1  About...\n"
-    "  + / -  speed up / down      .  one line while paused\n"
+    "  + / -  speed up / down      .  one line while paused  ,  one line back\n"
+    "  Left / Right  5 s back / on (Shift: one line)   Home / End  start / end\n"
+    "  0 - 9  to 0 % - 90 % of the run; a click on the progress bar goes there\n"
     "  F11    full screen          Ctrl+C  copy the screen as text\n"
     "  Right click or Alt+Space opens the menu with every command; a file\n"
     "  dropped on the window is played as File Change would play it.\n";

@@ -4,6 +4,7 @@
 
 #include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
 #include "playback/status_line.h"
 #include "shell/file_names.h"
 #include "shell/shell_state.h"
@@ -107,6 +108,32 @@ bool StatusBarHit(HWND window, int x, int y, double* fraction) {
     return true;
 }
 
-void StatusOverlayMouse(HWND window, UINT, WPARAM, LPARAM) {
+void StatusOverlayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<int16_t>(LOWORD(lParam));
+    const int y = static_cast<int16_t>(HIWORD(lParam));
+    double fraction = 0;
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            g_statusOverlay.dragging = StatusBarHit(window, x, y, &fraction);
+            if (g_statusOverlay.dragging) SeekToFraction(window, fraction);
+            break;
+        case WM_MOUSEMOVE:
+            if (g_statusOverlay.dragging && (wParam & MK_LBUTTON) != 0) {
+                // Along the bar, wherever the pointer is beside, above or below it.
+                RECT client{};
+                GetClientRect(window, &client);
+                const RECT bar = StatusBarRect(client.right, client.bottom);
+                const int along =
+                    std::clamp(x, static_cast<int>(bar.left), static_cast<int>(bar.right) - 1);
+                if (StatusBarHit(window, along, bar.top, &fraction))
+                    SeekToFraction(window, fraction);
+            } else {
+                g_statusOverlay.dragging = false;
+            }
+            break;
+        default:  // WM_LBUTTONUP
+            g_statusOverlay.dragging = false;
+            break;
+    }
     ShowStatus(window);
 }

@@ -38,7 +38,7 @@ void UpdateStatusOverlay(HWND window);
 // Where the progress bar lies in a client area of that size.
 RECT StatusBarRect(int clientWidth, int clientHeight);
 // WM_MOUSEMOVE, WM_LBUTTONDOWN and WM_LBUTTONUP: the pointer shows the
-// overlay.
+// overlay; a click on the bar, and a drag that started there, seek.
 void StatusOverlayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the point (client coordinates) is on the bar while the overlay
 // shows; fraction then gets where along the bar it is, 0 to 1.

@@ -1,6 +1,7 @@
 #include "shell/window_procedure.h"
 
 #include "playback/playback.h"
+#include "playback/seek.h"
 #include "screen/repaint.h"
 #include "shell/about_box.h"
 #include "shell/file_selection.h"
@@ -86,6 +87,8 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(window, message, wParam, lParam);
         case WM_TIMER: {
             const LRESULT result = PacedTick(window);
+            // The player's timeline is built between the ticks.
+            if (g_shell.pacedTimer) IndexPlayerTimeline(kIndexSliceBytes);
             UpdateStatusOverlay(window);
             return result;
         }
@@ -98,6 +101,7 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 ToggleFullScreen(window);
                 return 0;
             }
+            if (HandleSeekKey(window, wParam, lParam)) return 0;
             // Keys beyond the menu: a grayed command cannot be chosen by its
             // key either; other keys go on to DefWindowProc.
             const UINT command = ShortcutCommand(wParam, lParam);

@@ -8,6 +8,7 @@
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
+#include "playback/seek.h"
 #include "playback/status_line.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
@@ -68,6 +69,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_ttyPlayer.quit = false;
     g_ttyPlayer.suspend = false;
     g_ttyPlayer.keyState = kPlainKeys;
+    g_ttyPlayer.csiLength = 0;
     g_ttyPlayer.message.clear();
     g_ttyPlayer.messageUntil = 0;
     g_ttyPlayer.keyUntil = 0;
@@ -75,6 +77,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
 }
 
 void StopTtyPlayer() {
+    ClosePlayerTimeline();
     CloseTextStream(g_player.file);
     g_player.file = nullptr;
     ForgetHeldLine();
@@ -126,9 +129,18 @@ int64_t MicrosUntilKeyShowEnds() {
     return until;
 }
 
-void HandleKey(uint8_t key) {
+namespace {
+
+// Any key shows the status for a moment.
+void NoteKey() {
     g_ttyPlayer.keyUntil = g_pacing.clock() + kAfterKeyMicros;
     ++g_ttyPlayer.keys;
+}
+
+}  // namespace
+
+void HandleKey(uint8_t key) {
+    NoteKey();
     switch (key) {
         case ' ':
             if (g_player.paused != 0) {
@@ -173,6 +185,13 @@ void HandleKey(uint8_t key) {
                 Say("'.' plays one line while paused (space pauses)");
             }
             break;
+        case ',':
+            if (g_player.paused != 0) {
+                SeekBy(nullptr, kSeekLines, -1);
+            } else {
+                Say("',' goes one line back while paused (space pauses)");
+            }
+            break;
         case 'q':
         case 'Q':
         case kCtrlC:
@@ -182,9 +201,71 @@ void HandleKey(uint8_t key) {
             g_ttyPlayer.suspend = true;
             break;
         default:
+            if (key >= '0' && key <= '9') SeekBy(nullptr, kSeekTenths, key - '0');
             break;
     }
 }
+
+void HandleSeekKey(TtyKey key) {
+    NoteKey();
+    switch (key) {
+        case kKeyLeft:
+            SeekBy(nullptr, kSeekSeconds, -kSeekStepSeconds);
+            break;
+        case kKeyRight:
+            SeekBy(nullptr, kSeekSeconds, kSeekStepSeconds);
+            break;
+        case kKeyShiftLeft:
+            SeekBy(nullptr, kSeekLines, -1);
+            break;
+        case kKeyShiftRight:
+            SeekBy(nullptr, kSeekLines, 1);
+            break;
+        case kKeyHome:
+            SeekBy(nullptr, kSeekStart, 0);
+            break;
+        case kKeyEnd:
+            SeekBy(nullptr, kSeekEnd, 0);
+            break;
+    }
+}
+
+namespace {
+
+// The key a control sequence (ESC [ parameters final) or an SS3 sequence
+// (ESC O final, parameters empty) names; -1 for one that does not seek.
+int SequenceKey(const std::string& parameters, char final) {
+    const bool shift = parameters == "1;2";
+    switch (final) {
+        case 'D':
+            return shift ? kKeyShiftLeft : parameters.empty() || parameters == "1" ? kKeyLeft : -1;
+        case 'C':
+            return shift                                     ? kKeyShiftRight
+                   : parameters.empty() || parameters == "1" ? kKeyRight
+                                                             : -1;
+        case 'H':
+            return parameters.empty() || parameters == "1" ? kKeyHome : -1;
+        case 'F':
+            return parameters.empty() || parameters == "1" ? kKeyEnd : -1;
+        case '~':
+            if (parameters == "1" || parameters == "7") return kKeyHome;
+            if (parameters == "4" || parameters == "8") return kKeyEnd;
+            return -1;
+        default:
+            return -1;
+    }
+}
+
+void SequenceEnded(const std::string& parameters, char final) {
+    const int key = SequenceKey(parameters, final);
+    if (key >= 0) {
+        HandleSeekKey(static_cast<TtyKey>(key));
+    } else {
+        NoteKey();  // another key: it shows the status and does nothing else
+    }
+}
+
+}  // namespace
 
 void FeedKeys(const uint8_t* bytes, size_t count) {
     int16_t& state = g_ttyPlayer.keyState;
@@ -194,6 +275,7 @@ void FeedKeys(const uint8_t* bytes, size_t count) {
             case kAfterEscape:
                 if (b == '[') {
                     state = kInCsi;
+                    g_ttyPlayer.csiLength = 0;
                     break;
                 }
                 if (b == 'O') {
@@ -210,10 +292,18 @@ void FeedKeys(const uint8_t* bytes, size_t count) {
                 }
                 break;
             case kInCsi:
-                if (b >= 0x40 && b <= 0x7E) state = kPlainKeys;
+                if (b >= 0x40 && b <= 0x7E) {
+                    state = kPlainKeys;
+                    SequenceEnded(
+                        std::string(g_ttyPlayer.csi, static_cast<size_t>(g_ttyPlayer.csiLength)),
+                        static_cast<char>(b));
+                } else if (g_ttyPlayer.csiLength < static_cast<int16_t>(sizeof g_ttyPlayer.csi)) {
+                    g_ttyPlayer.csi[g_ttyPlayer.csiLength++] = static_cast<char>(b);
+                }
                 break;
             default:  // kInSs3: one byte names the key
                 state = kPlainKeys;
+                SequenceEnded("", static_cast<char>(b));
                 break;
         }
     }

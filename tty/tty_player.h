@@ -12,8 +12,10 @@
 // The byte-rate model's read-ahead is playback's (g_heldLine).
 struct TtyPlayer {
     bool quit;
-    bool suspend;         // Ctrl-Z was pressed
-    int16_t keyState;     // where FeedKeys is in an escape sequence
+    bool suspend;      // Ctrl-Z was pressed
+    int16_t keyState;  // where FeedKeys is in an escape sequence
+    char csi[16];      // the parameters of the control sequence being read
+    int16_t csiLength;
     std::string message;  // shown briefly in the status line
     int64_t messageUntil;
     std::string name;  // the file as the status names it (UTF-8)
@@ -49,9 +51,14 @@ std::string TtyStatusText(int width);
 // neither is pending.
 int64_t MicrosUntilKeyShowEnds();
 
-// One key from the terminal: space, r, e, q, Ctrl-C, Ctrl-Z, +, -, '.'.
+// One key from the terminal: space, r, e, q, Ctrl-C, Ctrl-Z, +, -, '.',
+// ',', 0 to 9.
 void HandleKey(uint8_t key);
+// The keys that come as escape sequences and seek: Left / Right 5 s back /
+// on, with Shift one line; Home; End.
+enum TtyKey : int16_t { kKeyLeft, kKeyRight, kKeyShiftLeft, kKeyShiftRight, kKeyHome, kKeyEnd };
+void HandleSeekKey(TtyKey key);
 // Bytes read from the terminal: keys, with the escape sequences of cursor
-// and function keys skipped so that their letters are not taken for
-// commands (ESC [ ... final byte, ESC O x).
+// and function keys read whole (ESC [ ... final byte, ESC O x), so that
+// their letters are not taken for commands; those of the seek keys seek.
 void FeedKeys(const uint8_t* bytes, size_t count);

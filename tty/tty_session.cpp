@@ -13,6 +13,7 @@
 #include "collection/open_animation.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "tty/tty_player.h"
 #include "tty/tty_render.h"
@@ -68,12 +69,14 @@ bool Run() {
     RestartPacing();
     while (!g_ttyPlayer.quit) {
         PlayDueLines();
+        // The timeline is built a slice at a time, between turns.
+        const bool indexing = !IndexPlayerTimeline(kIndexSliceBytes);
         frame.clear();
         RenderFrame(g_view, LineNow(), frame);
         if (!frame.empty() && !WriteFully(STDOUT_FILENO, frame.data(), frame.size())) return false;
 
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ResizeNoticeFd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, WaitMillis());
+        const int ready = poll(fds, 2, indexing ? 0 : WaitMillis());
         if (ready < 0 && errno != EINTR) return false;
         if (ready <= 0) continue;
         if ((fds[1].revents & POLLIN) != 0) {
@@ -121,6 +124,8 @@ int PlayInTerminal(const std::string& path, const TtyOptions& options) {
         return 1;
     }
     StartTtyPlayer(file, path);
+    // A second reader of the file, for the status and seeking.
+    OpenPlayerTimeline(OpenAnimationAgain(path), false);
     if (!options.name.empty()) g_ttyPlayer.name = options.name;
     g_statusMode = options.status;
     Resize();

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
 #include "screen/screen_model.h"
 
 namespace {
@@ -189,6 +191,72 @@ TEST_F(TtyPlayerTest, AKeyShowsTheStatusAndItsMessageForAMoment) {
     EXPECT_FALSE(AfterKey());
     EXPECT_EQ(MicrosUntilKeyShowEnds(), -1);
     EXPECT_EQ(TtyStatusText(80), "test.esc  1x  paused") << "the state stays in the status";
+}
+
+// Forty lines, each shown on the top row: the row says which line shows.
+std::string NumberedLines() {
+    std::string bytes;
+    for (int n = 1; n <= 40; ++n)
+        bytes += "\x1b[1;1Hl" + std::to_string(n) + "\x1b[K\n";
+    return bytes;
+}
+
+TEST_F(TtyPlayerTest, SeekKeysGoWhereTheTimelineSays) {
+    struct Case {
+        const char* keys;
+        bool paused;
+        const char* row;  // the top row afterwards: the line shown
+    };
+    // From line 10 at one tick a second: 5 s after it, two lines a tick.
+    const Case cases[] = {
+        {"\x1b[C", false, "l20"},     // Right: 5 s on
+        {"\x1b[D", false, ""},        // Left: 5 s back, to the start
+        {"\x1b[1;2C", false, "l11"},  // Shift+Right: one line
+        {"\x1b[1;2D", false, "l9"},   // Shift+Left
+        {"\x1b[H", false, ""},        // Home
+        {"\x1bOF", false, "l40"},     // End (SS3, as an application keypad sends it)
+        {"\x1b[4~", false, "l40"},    // End
+        {"5", false, "l20"},          // 50 %
+        {"0", false, ""},             // 0 %
+        {",", false, "l10"},          // one line back only while paused
+        {",", true, "l9"},
+        {".,,", true, "l9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+        Start(NumberedLines(), 1000);
+        OpenPlayerTimeline(
+            TextStreamFromMemory(reinterpret_cast<const uint8_t*>(data_.data()), data_.size()),
+            false);
+        Advance(5'000'000);
+        for (int i = 0; i < 4; ++i)
+            Advance(1'000'000);
+        ASSERT_EQ(Row(0), "l10");
+        if (c.paused) HandleKey(' ');
+        FeedKeys(reinterpret_cast<const uint8_t*>(c.keys), std::strlen(c.keys));
+        PlayDueLines();
+        EXPECT_EQ(Row(0), c.row);
+        EXPECT_EQ(g_player.paused, c.paused ? 1 : 0) << "a seek keeps the state";
+        StopTtyPlayer();
+    }
+}
+
+TEST_F(TtyPlayerTest, TheStatusSaysTheLineAndTheTimeOfTheWholeRun) {
+    Start(NumberedLines(), 1000);
+    OpenPlayerTimeline(
+        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(data_.data()), data_.size()), false);
+    EXPECT_EQ(TtyStatusText(80), "test.esc  line 0  00:00  1x  playing") << "not indexed yet";
+    while (!IndexPlayerTimeline(kIndexSliceBytes)) {
+    }
+    for (int i = 0; i < 3; ++i)
+        Advance(1'000'000);
+    EXPECT_EQ(TtyStatusText(80), "test.esc  line 6 / 40  00:03 / 00:20  1x  playing");
+    FeedKeys(reinterpret_cast<const uint8_t*>("\x1bOF"), 3);
+    Advance(1'000'000);  // the pump meets the end
+    EXPECT_EQ(TtyStatusText(80), "test.esc  line 40 / 40  00:20 / 00:20  1x  at the end");
+    FeedKeys(reinterpret_cast<const uint8_t*>("\x1b[D"), 3);
+    EXPECT_EQ(TtyStatusText(80), "test.esc  line 30 / 40  00:15 / 00:20  1x  playing")
+        << "back from the end, playing again";
 }
 
 }  // namespace

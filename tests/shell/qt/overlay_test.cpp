@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/qt/qt_platform.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
+#include "playback/timeline.h"
 #include "shell/shell_state.h"
 #include "shell/status_overlay.h"
 #include "tests/shell/qt/steps.h"
@@ -65,10 +68,22 @@ protected:
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(MainWidget(), &move);
     }
-    static void Key(int key, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    static void Key(int key, const QString& text,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(MainWidget(), &press);
     }
+    static void Mouse(QEvent::Type type, double fraction, Qt::MouseButtons buttons) {
+        const RECT bar = StatusBarRect(MainWidget()->width(), MainWidget()->height());
+        const QPointF at(bar.left + fraction * (bar.right - bar.left - 1), bar.top + 1);
+        QMouseEvent event(type, at, MainWidget()->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(MainWidget(), &event);
+    }
+    static long Shown_Line() { return PlayerLine(*PlayerTimeline()); }
+    // A pixel of the bar is about half a line here.
+    static bool Near(long line) { return std::abs(Shown_Line() - line) <= 2; }
     // Lines have played: the clock moved on by a tick.
     static Step Started() {
         return [] {
@@ -165,6 +180,68 @@ TEST_F(Overlay, APauseMarkStaysWhilePausedAndNoOverlayShowsNeither) {
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.stepsDone, run.steps);
     }
+}
+
+TEST_F(Overlay, SeekKeysAndTheProgressBarGoWhereTheyShould) {
+    // 400 lines, two a 10 ms tick: 2 s in all, line n at n / 2 ticks.
+    struct Case {
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        long line;
+    };
+    const Case keys[] = {
+        {Qt::Key_End, "", Qt::NoModifier, 400},      {Qt::Key_Home, "", Qt::NoModifier, 0},
+        {Qt::Key_5, "5", Qt::NoModifier, 200},       {Qt::Key_Left, "", Qt::ShiftModifier, 199},
+        {Qt::Key_Right, "", Qt::ShiftModifier, 200}, {Qt::Key_Right, "", Qt::NoModifier, 400},
+        {Qt::Key_Left, "", Qt::NoModifier, 0},       {Qt::Key_9, "9", Qt::NoModifier, 360},
+    };
+    std::vector<Step> steps = {Started(), [] { return PlayerTimeline()->complete; }};
+    for (const Case& c : keys) {
+        steps.push_back([&c] {
+            Key(c.key, c.text, c.modifiers);
+            return true;
+        });
+        steps.push_back([&c] { return Shown_Line() == c.line; });
+    }
+    steps.push_back([] {
+        EXPECT_EQ(g_player.paused, 0);
+        MoveMouse(QPointF(40, 40));
+        return true;
+    });
+    steps.push_back([] { return Shown().opacity == 255 && Shown().progress == 9000; });
+    // A click on the bar a quarter along; a drag on to three quarters, and
+    // past its end.
+    steps.push_back([] {
+        Mouse(QEvent::MouseButtonPress, 0.25, Qt::LeftButton);
+        return true;
+    });
+    steps.push_back([] { return Near(100); });
+    steps.push_back([] {
+        Mouse(QEvent::MouseMove, 0.75, Qt::LeftButton);
+        return true;
+    });
+    steps.push_back([] { return Near(300); });
+    steps.push_back([] {
+        Mouse(QEvent::MouseMove, 1.5, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, 1.5, Qt::NoButton);
+        return true;
+    });
+    steps.push_back([] { return Shown_Line() == 400; });
+    steps.push_back([] {
+        Mouse(QEvent::MouseMove, 0.1, Qt::NoButton);  // released: no more seeking
+        return true;
+    });
+    steps.push_back(Wait(30));
+    steps.push_back([] {
+        EXPECT_EQ(Shown_Line(), 400);
+        EXPECT_EQ(Shown().progress, 10000);
+        return true;
+    });
+    steps.push_back(Close());
+    const StepRun run = RunWithSteps("demo.esc", steps);
+    EXPECT_FALSE(run.timedOut) << "step " << run.stepsDone;
+    EXPECT_EQ(run.stepsDone, run.steps);
 }
 
 }  // namespace
