@@ -52,6 +52,7 @@ struct PlatformBackend {
     HMENU (*getSystemMenu)(HWND window, BOOL revert);
     BOOL (*appendMenu)(HMENU menu, UINT flags, UINT id, const char* text);
     BOOL (*enableMenuItem)(HMENU menu, UINT id, UINT flags);
+    BOOL (*deleteMenu)(HMENU menu, UINT id, UINT flags);
     int (*dialogBox)(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
     void (*endDialog)(HWND dialog, int result);
     int (*messageBox)(HWND owner, const char* text, const char* caption, UINT style);

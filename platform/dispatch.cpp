@@ -178,6 +178,9 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT id, const char* text) {
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     return CurrentPlatformBackend().enableMenuItem(menu, id, flags);
 }
+BOOL DeleteMenu(HMENU menu, UINT id, UINT flags) {
+    return CurrentPlatformBackend().deleteMenu(menu, id, flags);
+}
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
     return CurrentPlatformBackend().dialogBox(instance, templateName, owner, procedure);
 }

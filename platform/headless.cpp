@@ -97,6 +97,7 @@ PlatformBackend MakeHeadless() {
     b.getSystemMenu = [](HWND, BOOL) -> HMENU { return nullptr; };
     b.appendMenu = [](HMENU, UINT, UINT, const char*) -> BOOL { return FALSE; };
     b.enableMenuItem = [](HMENU, UINT, UINT) -> BOOL { return FALSE; };
+    b.deleteMenu = [](HMENU, UINT, UINT) -> BOOL { return FALSE; };
     b.dialogBox = [](HINSTANCE, const char*, HWND, DLGPROC) { return -1; };
     b.endDialog = [](HWND, int) {};
     b.messageBox = [](HWND, const char*, const char*, UINT) { return IDOK; };

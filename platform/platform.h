@@ -212,6 +212,8 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
+inline constexpr WPARAM VK_NEXT = 0x22;   // Page Down
 inline constexpr WPARAM VK_END = 0x23;
 inline constexpr WPARAM VK_HOME = 0x24;
 inline constexpr WPARAM VK_LEFT = 0x25;
@@ -372,6 +374,9 @@ BOOL KillTimer(HWND window, UINT id);
 HMENU GetSystemMenu(HWND window, BOOL revert);
 BOOL AppendMenu(HMENU menu, UINT flags, UINT id, const char* text);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
+// Removes the first item with command id (a separator too, when it was
+// appended with that id); FALSE when there is none.
+BOOL DeleteMenu(HMENU menu, UINT id, UINT flags);
 
 // Dialogs and messages to the user.
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);

@@ -246,6 +246,10 @@ PlatformBackend MakeRecording() {
         SetMenuState(id, enabled);
         return TRUE;
     };
+    b.deleteMenu = [](HMENU, UINT id, UINT) -> BOOL {
+        Log("DeleteMenu " + std::to_string(id));
+        return TRUE;
+    };
     b.dialogBox = [](HINSTANCE, const char* name, HWND, DLGPROC procedure) {
         Log("DialogBox " + Quote(name));
         return g_state.dialogBox ? g_state.dialogBox(name, procedure) : -1;

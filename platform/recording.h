@@ -11,6 +11,7 @@
 //   ValidateRect | ValidateRect <l> <t> <r> <b> | InvalidateRect ... (same)
 //   CreateFontIndirect <height> <width> "<face>" -> <handle>
 //   AppendMenu SEPARATOR | AppendMenu <id> "<text>" | EnableMenuItem <id> ENABLED|GRAYED
+//   DeleteMenu <id>
 //   PostMessage <message> <wParam> <lParam> | PostQuitMessage <code>
 //   SetTimer <id> <period> | KillTimer <id> | SetWindowText "<text>"
 //   SetWindowPos <x> <y> <width> <height> <flags hex> | ShowWindow <command>

@@ -49,6 +49,17 @@ BOOL QtEnableMenuItem(HMENU handle, UINT id, UINT flags) {
     return -1;
 }
 
+BOOL QtDeleteMenu(HMENU handle, UINT id, UINT) {
+    QtMenu* menu = ToMenu(handle);
+    if (menu == nullptr) return FALSE;
+    for (auto item = menu->items.begin(); item != menu->items.end(); ++item) {
+        if (item->id != id) continue;
+        menu->items.erase(item);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void AddCommand(QMenu* popup, QtWindow* window, const QString& text, WPARAM command, bool enabled) {
     QAction* action = popup->addAction(text);
     action->setEnabled(enabled);
@@ -126,4 +137,5 @@ void FillMenuTable(PlatformBackend& b) {
     b.getSystemMenu = QtGetSystemMenu;
     b.appendMenu = QtAppendMenu;
     b.enableMenuItem = QtEnableMenuItem;
+    b.deleteMenu = QtDeleteMenu;
 }

@@ -506,6 +506,12 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
             case Qt::Key_Down:
                 virtualKey = VK_DOWN;
                 break;
+            case Qt::Key_PageUp:
+                virtualKey = VK_PRIOR;
+                break;
+            case Qt::Key_PageDown:
+                virtualKey = VK_NEXT;
+                break;
             case Qt::Key_Plus:
                 virtualKey = VK_ADD;
                 break;
