@@ -10,6 +10,7 @@
 
 #include "cli/gui_module.h"
 #include "cli/headless_play.h"
+#include "cli/list_sources.h"
 #include "cli/options.h"
 #include "cli/screen_text.h"
 #include "playback/pacing.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             return RunExportModule(o);
         case Mode::Window:
             return RunWindow(argc, argv, o);
+        case Mode::List:
+            return ListSources(o.words);
     }
     return 2;
 }

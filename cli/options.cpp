@@ -25,6 +25,7 @@ constexpr unsigned kTrace = Bit(Mode::Trace);
 constexpr unsigned kPrint = Bit(Mode::Print);
 constexpr unsigned kTty = Bit(Mode::Tty);
 constexpr unsigned kExport = Bit(Mode::Export);
+constexpr unsigned kList = Bit(Mode::List);
 constexpr unsigned kHeadless = kDump | kTrace | kPrint;
 constexpr unsigned kPlaying = kWindow | kTty | kHeadless;  // the pacing options
 constexpr unsigned kEvery = kPlaying | kExport;
@@ -104,6 +105,13 @@ const Row kOptionRows[] = {
      .section = Section::Headless,
      .help = "--print shows 5C and 7E as \\ and ~, not as the\n"
              "yen sign and the overline the screen shows"},
+    {.name = "--list", .value = "SOURCE...", .kind = Kind::ModeFile, .modes = kList,
+     .mode = Mode::List,
+     .section = Section::Headless,
+     .help = "list every file of each folder or archive, one a\n"
+             "line: its size in bytes, a TAB, its name as shown\n"
+             "(ARCHIVE::MEMBER, FOLDER/FILE); a summary on\n"
+             "standard error"},
     {.name = "--tty", .value = "FILE", .kind = Kind::ModeFile, .mode = Mode::Tty,
      .section = Section::Terminal,
      .help = "play in this terminal with the window's pacing;\n"
@@ -190,12 +198,14 @@ const char* ModeName(Mode mode) {
             return "--tty";
         case Mode::Export:
             return "--export";
+        case Mode::List:
+            return "--list";
     }
     return "?";
 }
 
-constexpr Mode kModes[] = {Mode::Window, Mode::Dump, Mode::Trace,
-                           Mode::Print,  Mode::Tty,  Mode::Export};
+constexpr Mode kModes[] = {Mode::Window, Mode::Dump,   Mode::Trace, Mode::Print,
+                           Mode::Tty,    Mode::Export, Mode::List};
 
 // "a, b and c"
 std::string List(const std::vector<std::string>& items) {
@@ -466,6 +476,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* lin
     if (line->mode == Mode::Window) {
         for (size_t i = 0; i < line->words.size(); ++i)
             line->file += (i == 0 ? "" : " ") + line->words[i];
+    } else if (line->mode == Mode::List) {
+        if (line->words.empty()) return Usage("no folder or archive named");
     } else {
         if (line->words.empty()) return Usage("no file named");
         if (line->words.size() > 1) return Usage("more than one file named");

@@ -25,7 +25,7 @@
 
 #include "playback/pacing.h"
 
-enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export };
+enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List };
 
 enum class ColourChoice : int16_t { Always, Never, Auto };
 enum class StatusChoice : int16_t { Auto, Always, Never };
@@ -37,7 +37,7 @@ struct CellPixels {
 
 struct CommandLine {
     Mode mode = Mode::Window;
-    std::vector<std::string> words;  // the words after the options
+    std::vector<std::string> words;  // the words after the options (--list: its sources)
     std::string file;                // the file the mode plays (the window: the words joined)
 
     // Pacing, every mode that plays.

@@ -82,7 +82,7 @@ bool ListFolder(const std::string& path, Collection* out, std::string* error) {
         if (!it->is_regular_file(statCode)) continue;
         Member m;
         m.name = it->path().lexically_relative(root).generic_string();
-        m.shown = DisplayName(m.name);
+        m.shown = ShownName(m.name);
         m.size = it->file_size(statCode);
         m.archive = HasArchiveName(m.name);
         out->members.push_back(std::move(m));
@@ -128,6 +128,25 @@ bool HasArchiveName(const std::string& name) {
     return HasLzhName(name) || HasOtherArchiveName(name) ||
            EndsWithAny(name, {".arj", ".zoo", ".cab", ".gz", ".bz2", ".xz", ".z", ".lzma", ".zst",
                               ".arc", ".pak"});
+}
+
+std::string ShownName(const std::string& name) {
+    std::string shown = DisplayName(name);
+    std::string out;
+    out.reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto b = static_cast<unsigned char>(shown[i]);
+        if (b < 0x20 || b == 0x7F) {
+            out += '?';
+        } else if (b == 0xC2 && i + 1 < shown.size() &&
+                   static_cast<unsigned char>(shown[i + 1]) < 0xA0) {
+            out += '?';  // U+0080 to U+009F
+            ++i;
+        } else {
+            out += shown[i];
+        }
+    }
+    return out;
 }
 
 std::string TooLargeReason(uint64_t size) {
@@ -239,7 +258,7 @@ std::vector<size_t> PlaylistOf(const Collection& collection, bool all,
 
 std::string MemberWord(const Collection& collection, const Member& member, bool shown) {
     const std::string& name = shown ? member.shown : member.name;
-    const std::string source = shown ? DisplayName(collection.path) : collection.path;
+    const std::string source = shown ? ShownName(collection.path) : collection.path;
     if (collection.kind == SourceKind::Archive) return source + "::" + name;
     return source + (source.empty() || source.back() == '/' ? "" : "/") + name;
 }

@@ -14,9 +14,9 @@
 enum class SourceKind { File, Folder, Archive };
 
 struct Member {
-    std::string name;   // as stored: bytes, "/" between folders, never a path to open
-    std::string shown;  // UTF-8: the name when it is valid UTF-8, else decoded from code page 932
-    uint64_t size = 0;  // bytes once extracted, as the folder or the archive says
+    std::string name;      // as stored: bytes, "/" between folders, never a path to open
+    std::string shown;     // ShownName(name)
+    uint64_t size = 0;     // bytes once extracted, as the folder or the archive says
     bool archive = false;  // named like an archive; an archive in an archive is not opened
     size_t entry = 0;      // where it is in the archive (its header's index)
 };
@@ -32,6 +32,11 @@ struct Collection {
 inline constexpr uint64_t kMaxMemberBytes = uint64_t{256} << 20;
 // What a batch may expand in all.
 inline constexpr uint64_t kMaxBatchBytes = uint64_t{4} << 30;
+
+// A name as UTF-8 text that is safe to print: the name itself when it is
+// valid UTF-8, else decoded from code page 932, with every control
+// character (C0, DEL, C1; a line end too) shown as "?".
+std::string ShownName(const std::string& name);
 
 // What path names: a folder, an archive (by its name's ending or its first
 // bytes), or a file (anything else, also one that does not exist).

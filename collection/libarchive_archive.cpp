@@ -54,7 +54,8 @@ struct Reader {
             status = archive_read_open_memory(a, in.data, in.size);
         }
         if (status != ARCHIVE_OK) {
-            error = archive_error_string(a) != nullptr ? archive_error_string(a) : "unreadable";
+            error = archive_error_string(a) != nullptr ? archive_error_string(a)
+                                                       : "it is cut off or damaged";
             archive_read_free(a);
             a = nullptr;
         }
@@ -70,7 +71,7 @@ struct Reader {
 
 std::string ErrorOf(archive* a) {
     const char* text = archive_error_string(a);
-    return text != nullptr ? text : "unreadable";
+    return text != nullptr ? text : "it is cut off or damaged";
 }
 
 // The next header: ARCHIVE_OK (also after a warning), ARCHIVE_EOF, or
@@ -114,10 +115,10 @@ bool ListOtherArchive(const ArchiveInput& in, std::vector<Member>* members,
                 *error = reason;
                 return false;
             }
-            problems->push_back(
-                (last.empty() ? "the rest of the archive cannot be read: "
-                              : "what follows '" + DisplayName(last) + "' cannot be read: ") +
-                reason);
+            problems->push_back((last.empty()
+                                     ? "the rest of the archive cannot be read: "
+                                     : "what follows '" + ShownName(last) + "' cannot be read: ") +
+                                reason);
             break;
         }
         const std::string name = NameOf(entry);
@@ -129,7 +130,7 @@ bool ListOtherArchive(const ArchiveInput& in, std::vector<Member>* members,
         }
         Member m;
         m.name = name;
-        m.shown = DisplayName(name);
+        m.shown = ShownName(name);
         m.entry = index;
         if (archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0) {
             m.size = static_cast<uint64_t>(archive_entry_size(entry));

@@ -23,8 +23,7 @@ constexpr size_t kBufferBytes = 64 * 1024;
 struct LzhSource {
     ArchiveInput in;
     uint64_t pos = 0;
-    bool shortRead = false;  // a read that found fewer bytes than it wanted
-    bool failed = false;     // a read error
+    bool failed = false;  // a read error
     uint8_t buffer[kBufferBytes];
     size_t bufferStart = 0;  // bytes of buffer not yet handed out
     size_t bufferEnd = 0;
@@ -61,7 +60,6 @@ int ReadCallback(void* handle, void* buf, size_t length) {
     auto* s = static_cast<LzhSource*>(handle);
     const size_t n = Fill(s, static_cast<uint8_t*>(buf), length);
     if (s->failed) return -1;
-    if (n < length && n > 0) s->shortRead = true;
     s->pos += n;
     return static_cast<int>(n);
 }
@@ -212,36 +210,55 @@ bool ListLzhArchive(const ArchiveInput& in, std::vector<Member>* members,
     if (in.fd >= 0)
         archiveSize = ::fstat(in.fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
     size_t entry = 0;
-    std::string last;  // the last member read, for the message on damage
+    std::string last;         // the last member read, for the message on damage
+    uint64_t nextHeader = 0;  // where the header after it starts
     for (LHAFileHeader* h; (h = lha_reader_next_file(r.reader)) != nullptr; ++entry) {
         std::string name;
         if (!RawName(h, &name)) name = LhasaName(h);
         last = name;
+        nextHeader = r.source->pos + h->compressed_length;
         if (!IsRegular(h)) continue;
         // The member's data lie behind its header; an archive that ends
-        // inside them cannot give it whole.
-        if (r.source->pos + h->compressed_length > archiveSize) {
-            problems->push_back("'" + DisplayName(name) +
-                                "' is cut off: the archive ends inside it");
-            continue;
+        // inside them cannot give it whole. It is listed as its header
+        // says, and reading it says what is missing.
+        if (nextHeader > archiveSize) {
+            problems->push_back("'" + ShownName(name) + "' is cut off: the archive ends inside it");
         }
         Member m;
         m.name = name;
-        m.shown = DisplayName(name);
+        m.shown = ShownName(name);
         m.size = h->length;
         m.entry = entry;
         members->push_back(std::move(m));
     }
+    // The archive ends at its end, or at a 0 byte where a header would
+    // start; anything else there is a header that cannot be read.
+    uint8_t mark = 0;
+    if (nextHeader < archiveSize) {
+        if (in.fd >= 0) {
+            if (::pread(in.fd, &mark, 1, static_cast<off_t>(nextHeader)) != 1) mark = 1;
+        } else {
+            mark = in.data[nextHeader];
+        }
+    }
     if (r.source->failed) {
         problems->push_back("a read error stopped the listing");
-    } else if (r.source->shortRead) {
-        problems->push_back(last.empty() ? "the archive ends inside the first header"
-                                         : "the archive ends inside the header after '" +
-                                               DisplayName(last) + "'");
-    }
-    if (entry == 0 && problems->empty()) {
-        *error = "not an LZH archive, or an empty one";
-        return false;
+    } else if (mark != 0 && nextHeader < archiveSize) {
+        if (entry == 0) {
+            uint8_t head[7] = {};
+            const size_t n = std::min<uint64_t>(sizeof head, archiveSize);
+            if (in.fd >= 0 ? ::pread(in.fd, head, n, 0) != static_cast<ssize_t>(n)
+                           : (std::memcpy(head, in.data, n), false)) {
+                problems->push_back("a read error stopped the listing");
+            } else if (!LooksLikeLzh(head, n)) {
+                *error = "not an LZH archive";
+                return false;
+            }
+            problems->push_back("its first header cannot be read; nothing of it is listed");
+        } else {
+            problems->push_back("the header after '" + ShownName(last) +
+                                "' cannot be read; the rest of the archive is not listed");
+        }
     }
     return true;
 }

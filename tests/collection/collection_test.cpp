@@ -178,19 +178,35 @@ TEST_F(CollectionTest, TruncatedArchivesListWhatCanBeRead) {
         const char* name;
         std::string bytes;
         std::vector<std::string> members;
+        const char* problem;
     } cases[] = {
-        // Cut inside the second member's data, inside its header, and
-        // before the central directory of a ZIP.
-        {"data.lzh", whole.substr(0, whole.size() - 5), {"ONE.ESC 13"}},
-        {"header.lzh", whole.substr(0, 22 + 7 + 13 + 10), {"ONE.ESC 13"}},
-        {"central.zip", zip.substr(0, zip.find("PK\x01\x02")), {"one.esc 13", "two.esc 7"}},
+        // Cut inside the second member's data (listed as its header says,
+        // and refused when read), inside its header, and before the
+        // central directory of a ZIP (read from the members' own headers).
+        {"data.lzh",
+         whole.substr(0, whole.size() - 5),
+         {"ONE.ESC 13", "TWO.ESC 14"},
+         "'TWO.ESC' is cut off: the archive ends inside it"},
+        {"header.lzh",
+         whole.substr(0, 22 + 7 + 13 + 10),
+         {"ONE.ESC 13"},
+         "the header after 'ONE.ESC' cannot be read; the rest of the archive is not listed"},
+        {"central.zip",
+         zip.substr(0, zip.find("PK\x01\x02")),
+         {"one.esc 13", "two.esc 7"},
+         "what follows 'two.esc' cannot be read: it is cut off or damaged"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Collection c = List(Write(k.name, k.bytes));
         EXPECT_EQ(Shown(c), k.members);
-        if (k.name[0] != 'c') {
-            EXPECT_EQ(c.problems.size(), 1u);
+        EXPECT_EQ(c.problems, std::vector<std::string>{k.problem});
+        std::string error;
+        EXPECT_EQ(Read(c, c.members.back().name, &error), k.name[0] == 'd'   ? "(failed)"
+                                                          : k.name[0] == 'h' ? "first member\n"
+                                                                             : "second\n");
+        if (k.name[0] == 'd') {
+            EXPECT_NE(error.find("of its 14 bytes could be read"), std::string::npos) << error;
         }
     }
     // Not an archive at all, or nothing in it: no collection.

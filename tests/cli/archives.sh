@@ -1,0 +1,105 @@
+#!/bin/bash
+# Archives and folders on the command line: every real archive of the shared
+# corpus lists the members, with the sizes, that Debian's lha lists, and each
+# member traces as the file lha extracts; --list's format and summary; a
+# Shift_JIS-named folder; a member too large to play.
+# Run as: bash archives.sh <vidro> <source dir>
+set -u
+vidro=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# --list: SIZE, a TAB, ARCHIVE::MEMBER or FOLDER/FILE; the summary on stderr.
+mkdir -p "$work/set/sub" "$work/$(printf '\x83\x51\x81\x5b\x83\x80')"
+printf 'ab\n' >"$work/set/b10.esc"
+printf 'a\n' >"$work/set/b9.esc"
+printf 'sub\r\n' >"$work/set/sub/c.ESC"
+printf 'x\n' >"$work/$(printf '\x83\x51\x81\x5b\x83\x80')/$(printf '\x95\x5c\x8e\xa6').ESC"
+"$vidro" --list "$work/set" "$work/$(printf '\x83\x51\x81\x5b\x83\x80')" >"$work/out" 2>"$work/err" ||
+    fail "--list of two folders exited $?"
+printf '2\t%s\n3\t%s\n5\t%s\n2\t%s\n' "$work/set/b9.esc" "$work/set/b10.esc" "$work/set/sub/c.ESC" \
+    "$work/ゲーム/表示.ESC" >"$work/expected"
+diff -u "$work/expected" "$work/out" || fail "--list of folders: natural order, names shown as UTF-8"
+echo "4 files, 12 bytes in 2 sources" | diff -u - "$work/err" || fail "--list summary"
+"$vidro" --trace "$work/ゲーム/表示.ESC" >/dev/null 2>&1 && fail "the shown name is not the file's name"
+"$vidro" --trace "$work/$(printf '\x83\x51\x81\x5b\x83\x80/\x95\x5c\x8e\xa6').ESC" >/dev/null ||
+    fail "a Shift_JIS-named file plays by its bytes"
+
+# A member over 256 MiB is refused by its size, before it is decoded.
+if command -v zip >/dev/null; then
+    head -c 300000000 /dev/zero | (cd "$work" && zip -q bomb.zip -)
+    "$vidro" --trace "$work/bomb.zip::-" >/dev/null 2>"$work/err" && fail "a 300 MB member played"
+    grep -q "cannot open '$work/bomb.zip::-': it is too large to play: 300000000 bytes, more than 256 MiB" \
+        "$work/err" || fail "the bomb's message: $(cat "$work/err")"
+fi
+
+# The real archives, against lha (package lhasa).
+corpus="$(dirname "$source_dir")/shared/corpus/archives"
+if [ ! -d "$corpus" ] || ! command -v lha >/dev/null; then
+    echo "SKIP: no corpus at $corpus, or no lha"
+    [ "$failures" -eq 0 ] || exit 1
+    exit 77
+fi
+# SIZE<TAB>NAME lines as KEY<TAB>SIZE<TAB>NAME, sorted by key.
+key() {
+    awk -F'\t' '{ k = tolower($2); sub(/^.*\.\.\//, "", k); print k "\t" $1 "\t" $2 }' | LC_ALL=C sort
+}
+archives=0
+members=0
+for archive in "$corpus"/*.lzh "$corpus"/*.lzs "$corpus"/*.pma; do
+    [ -f "$archive" ] || continue
+    archives=$((archives + 1))
+    # lha's listing and vidro's, each as KEY, SIZE and NAME, joined on the
+    # key: the name without regard to case (lha lower-cases old names) and
+    # without what a ".." takes away (lha drops it; vidro keeps the stored
+    # name, which is never made a path).
+    lha l "$archive" 2>/dev/null | awk '
+        # The columns are where the dashes of the first rule are: the size
+        # is the third, the name the sixth, to the end of the line.
+        /^-----/ {
+            if (part++ == 0) {
+                n = 0
+                for (i = 1; i <= length($0); i++) {
+                    if (substr($0, i, 1) == "-" && (i == 1 || substr($0, i - 1, 1) == " ")) start[++n] = i
+                    if (substr($0, i, 1) == "-") end[n] = i
+                }
+            }
+            next
+        }
+        part == 1 && $0 !~ /^[ld]/ {
+            size = substr($0, start[3], end[3] - start[3] + 1)
+            gsub(/ /, "", size)
+            name = substr($0, start[6])
+            if (name !~ /\/$/) print size "\t" name
+        }' | key >"$work/lha"
+    "$vidro" --list "$archive" 2>/dev/null | sed "s|\t.*::|\t|" | key >"$work/vidro"
+    cut -f1,2 "$work/lha" | diff -u - <(cut -f1,2 "$work/vidro") >"$work/diff" ||
+        fail "$(basename "$archive"): --list differs from lha l: $(cat "$work/diff")"
+    # Each member traces as the file lha extracts (a member of more than
+    # 200 KB, whose trace takes long, gives the same dump of the end); where
+    # lha finds the member damaged, vidro refuses it and says so.
+    while IFS=$'\t' read -r _ size name ours; do
+        members=$((members + 1))
+        if lha -pq "$archive" "$name" >"$work/member" 2>/dev/null &&
+            lha t "$archive" "$name" >/dev/null 2>&1; then
+            mode=--trace
+            [ "$size" -gt 200000 ] && mode=--dump
+            "$vidro" $mode "$work/member" >"$work/expected"
+            "$vidro" $mode "$archive::$ours" >"$work/out" 2>"$work/err" ||
+                fail "$(basename "$archive")::$ours: $(cat "$work/err")"
+            cmp -s "$work/expected" "$work/out" ||
+                fail "$(basename "$archive")::$ours: $mode differs from lha's file"
+        else
+            "$vidro" --trace "$archive::$ours" >/dev/null 2>"$work/err" &&
+                fail "$(basename "$archive")::$ours played though lha finds it damaged"
+            grep -q "it is damaged" "$work/err" ||
+                fail "$(basename "$archive")::$ours: $(cat "$work/err")"
+        fi
+    done < <(join -t $'\t' -o 1.1,1.2,1.3,2.3 "$work/lha" "$work/vidro")
+done
+echo "$archives archives, $members members compared with lha"
+[ "$archives" -gt 0 ] || fail "no archives in $corpus"
+[ "$failures" -eq 0 ]
