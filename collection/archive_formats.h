@@ -21,13 +21,15 @@ struct ArchiveInput {
 // can be read as this kind of archive.
 bool ListLzhArchive(const ArchiveInput& in, std::vector<Member>* members,
                     std::vector<std::string>* problems, std::string* error);
+// Reads a member of at most limit bytes (kMaxMemberBytes; the fuzz targets
+// ask for less).
 bool ReadLzhMember(const ArchiveInput& in, const Member& member, std::vector<uint8_t>* bytes,
-                   std::string* error);
+                   std::string* error, uint64_t limit = kMaxMemberBytes);
 
 bool ListOtherArchive(const ArchiveInput& in, std::vector<Member>* members,
                       std::vector<std::string>* problems, std::string* error);
 bool ReadOtherMember(const ArchiveInput& in, const Member& member, std::vector<uint8_t>* bytes,
-                     std::string* error);
+                     std::string* error, uint64_t limit = kMaxMemberBytes);
 
 // Whether the first bytes of a file are those of an LZH archive, or of
 // another archive that libarchive reads.
@@ -38,5 +40,5 @@ bool LooksLikeOtherArchive(const uint8_t* bytes, size_t count);
 bool HasLzhName(const std::string& name);
 bool HasOtherArchiveName(const std::string& name);
 
-// The reason given for a member over kMaxMemberBytes.
-std::string TooLargeReason(uint64_t size);
+// The reason given for a member over limit bytes.
+std::string TooLargeReason(uint64_t size, uint64_t limit = kMaxMemberBytes);

@@ -149,9 +149,10 @@ std::string ShownName(const std::string& name) {
     return out;
 }
 
-std::string TooLargeReason(uint64_t size) {
+std::string TooLargeReason(uint64_t size, uint64_t limit) {
     return "it is too large to play: " + std::to_string(size) + " bytes, more than " +
-           std::to_string(kMaxMemberBytes >> 20) + " MiB";
+           (limit >= (1u << 20) ? std::to_string(limit >> 20) + " MiB"
+                                : std::to_string(limit) + " bytes");
 }
 
 SourceKind KindOfSource(const std::string& path) {

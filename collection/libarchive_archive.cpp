@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "collection/archive_formats.h"
@@ -148,7 +149,7 @@ bool ListOtherArchive(const ArchiveInput& in, std::vector<Member>* members,
 }
 
 bool ReadOtherMember(const ArchiveInput& in, const Member& member, std::vector<uint8_t>* bytes,
-                     std::string* error) {
+                     std::string* error, uint64_t limit) {
     Reader r(in);
     if (r.a == nullptr) {
         *error = r.error;
@@ -163,13 +164,15 @@ bool ReadOtherMember(const ArchiveInput& in, const Member& member, std::vector<u
         }
     }
     if (archive_entry_size_is_set(entry) != 0 &&
-        static_cast<uint64_t>(archive_entry_size(entry)) > kMaxMemberBytes) {
-        *error = TooLargeReason(static_cast<uint64_t>(archive_entry_size(entry)));
+        static_cast<uint64_t>(archive_entry_size(entry)) > limit) {
+        *error = TooLargeReason(static_cast<uint64_t>(archive_entry_size(entry)), limit);
         return false;
     }
     bytes->clear();
-    if (archive_entry_size_is_set(entry) != 0)
-        bytes->reserve(static_cast<size_t>(archive_entry_size(entry)));
+    // What the header says is only reserved up to a size an animation has.
+    if (archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) > 0)
+        bytes->reserve(
+            std::min<size_t>(static_cast<size_t>(archive_entry_size(entry)), size_t{16} << 20));
     uint8_t chunk[kChunkBytes];
     for (;;) {
         const la_ssize_t n = archive_read_data(r.a, chunk, sizeof chunk);
@@ -179,8 +182,8 @@ bool ReadOtherMember(const ArchiveInput& in, const Member& member, std::vector<u
             *error = "it is damaged: " + ErrorOf(r.a);
             return false;
         }
-        if (bytes->size() + static_cast<size_t>(n) > kMaxMemberBytes) {
-            *error = TooLargeReason(bytes->size() + static_cast<size_t>(n));
+        if (bytes->size() + static_cast<size_t>(n) > limit) {
+            *error = TooLargeReason(bytes->size() + static_cast<size_t>(n), limit);
             return false;
         }
         bytes->insert(bytes->end(), chunk, chunk + n);

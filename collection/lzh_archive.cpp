@@ -264,7 +264,7 @@ bool ListLzhArchive(const ArchiveInput& in, std::vector<Member>* members,
 }
 
 bool ReadLzhMember(const ArchiveInput& in, const Member& member, std::vector<uint8_t>* bytes,
-                   std::string* error) {
+                   std::string* error, uint64_t limit) {
     Reader r(in);
     if (r.reader == nullptr) {
         *error = "out of memory";
@@ -278,12 +278,13 @@ bool ReadLzhMember(const ArchiveInput& in, const Member& member, std::vector<uin
             return false;
         }
     }
-    if (h->length > kMaxMemberBytes) {
-        *error = TooLargeReason(h->length);
+    if (h->length > limit) {
+        *error = TooLargeReason(h->length, limit);
         return false;
     }
     bytes->clear();
-    bytes->reserve(h->length);
+    // What the header says is only reserved up to a size an animation has.
+    bytes->reserve(std::min<size_t>(h->length, size_t{16} << 20));
     uint8_t chunk[kBufferBytes];
     uint16_t crc = 0;
     for (size_t n; (n = lha_reader_read(r.reader, chunk, sizeof chunk)) > 0;) {
