@@ -6,7 +6,7 @@
 (function (global) {
   'use strict';
 
-  const CELL_WORDS = 3; // a DrawnCell: code | half << 16 | changed << 24, fg, bg
+  const CELL_WORDS = 3; // code | piece << 16 | changed << 24, foreground, background
 
   function systemCalls(getMemory) {
     const errno = 52; // ENOSYS: the core opens no files
@@ -59,22 +59,29 @@
       new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
       this.cellWidth = cellWidth;
       this.cellHeight = cellHeight;
-      this.x.vidro_start(cellWidth, cellHeight);
+      this.x.vidro_open(cellWidth, cellHeight);
     }
 
-    restart() { this.x.vidro_start(this.cellWidth, this.cellHeight); }
+    restart() { this.x.vidro_start(); }
     pacing(tickMs, speed, baud, nowMs) { this.x.vidro_pacing(tickMs, speed, baud | 0, nowMs * 1000); }
     setSpeed(speed, nowMs) { return this.x.vidro_set_speed(speed, nowMs * 1000); }
     resume(nowMs) { this.x.vidro_resume(nowMs * 1000); }
     advance(nowMs) { return this.x.vidro_advance(nowMs * 1000); }
     dueInMs() { return this.x.vidro_due_in() / 1000; }
     step() { return this.x.vidro_step() !== 0; }
-    seekLine(n) { return this.x.vidro_seek_line(n, this.cellWidth, this.cellHeight); }
+    seekLine(n) { return this.x.vidro_seek_line(n); }
     setEndless(on) { this.x.vidro_set_endless(on ? 1 : 0); }
     get line() { return this.x.vidro_line(); }
     get ended() { return this.x.vidro_ended() !== 0; }
 
-    // The drawn cells as a Uint32Array view, CELL_WORDS words a cell; valid
+    // The timeline at the pace in force, in milliseconds.
+    get lineCount() { return this.x.vidro_line_count(); }
+    get duration() { return this.x.vidro_duration() / 1000; }
+    lineTime(n) { return this.x.vidro_line_time(n) / 1000; }
+    lineAt(ms) { return this.x.vidro_line_at(ms * 1000); }
+
+    // The drawn cells as a Uint32Array view, CELL_WORDS words a cell, with
+    // the changed flag set on those that changed since the last call; valid
     // until the core's memory grows (take it again after each call).
     cells() {
       return new Uint32Array(this.x.memory.buffer, this.x.vidro_cells(), 2000 * CELL_WORDS);

@@ -223,10 +223,10 @@ canvas { display: block; image-rendering: pixelated; }
 
     // --- public API (named as asciinema's player names the same things) ---
 
-    get duration() { return this._timeline ? this._timeline.duration : 0; }
-    get currentTime() { return this._core ? this._timeline.timeOf(this._core.line) : 0; }
+    get duration() { return this._core ? this._core.duration : 0; }
+    get currentTime() { return this._core ? this._core.lineTime(this._core.line) : 0; }
     get line() { return this._core ? this._core.line : 0; }
-    get lineCount() { return this._timeline ? this._timeline.count : 0; }
+    get lineCount() { return this._core ? this._core.lineCount : 0; }
     get state() { return this._state; }
     get speed() { return this._speed; }
     set speed(value) { this.setAttribute('speed', String(value)); }
@@ -290,7 +290,6 @@ canvas { display: block; image-rendering: pixelated; }
       this._atlas = atlas || { width: cell.w, height: cell.h, antialias: false, glyphs: null };
       this._core = core;
       core.open(file, this._atlas.width, this._atlas.height);
-      this._timeline = buildTimeline(file, this._pacing());
       this.canvas.width = COLS * this._atlas.width;
       this.canvas.height = ROWS * this._atlas.height;
       this._context = this.canvas.getContext('2d');
@@ -396,23 +395,22 @@ canvas { display: block; image-rendering: pixelated; }
       const s = Math.min(16, Math.max(0.25, speed));
       this._speed = this._core.setSpeed(s, performance.now());
       this._speedSelect.value = String(this._speed);
-      this._timeline = buildTimeline(this._timeline.file, this._pacing());
       this._updateStatus();
       this._schedule();
     }
 
     _lineOf(location) {
-      const t = this._timeline;
+      const core = this._core;
       if (location && typeof location === 'object' && 'line' in location) {
-        return Math.max(0, Math.min(t.count, Math.floor(Number(location.line)) || 0));
+        return Math.max(0, Math.min(core.lineCount, Math.floor(Number(location.line)) || 0));
       }
       if (typeof location === 'string' && /%\s*$/.test(location)) {
         const share = Math.max(0, Math.min(100, parseFloat(location))) / 100;
-        return t.lineAt(share * t.duration);
+        return core.lineAt(share * core.duration);
       }
       const seconds = Number(location);
       if (!Number.isFinite(seconds)) throw new TypeError('seek takes seconds, "NN%" or {line: N}');
-      return t.lineAt(seconds * 1000);
+      return core.lineAt(seconds * 1000);
     }
 
     // --- drawing --------------------------------------------------------
@@ -442,7 +440,6 @@ canvas { display: block; image-rendering: pixelated; }
       for (let i = 0; i < COLS * ROWS; ++i) {
         const head = cells[3 * i];
         if (!all && (head >>> 24) === 0) continue;
-        cells[3 * i] = head & 0xffffff;
         dirty = true;
         const code = head & 0xffff;
         const half = (head >>> 16) & 0xff;
@@ -544,16 +541,17 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     _updateStatus() {
-      if (!this._core || !this._timeline) return;
-      const t = this._timeline;
-      const line = this._core.line;
-      const now = t.timeOf(line);
+      const core = this._core;
+      if (!core) return;
+      const line = core.line;
+      const count = core.lineCount;
+      const now = core.lineTime(line);
       const state = this._state === 'playing' && this.hasAttribute('loop') ? 'endless' :
         this._state === 'ended' ? 'at the end' : this._state;
       this._status.textContent =
-        (this._title ? this._title + '  ' : '') + 'line ' + line + ' / ' + t.count + '  ' +
-        formatTime(now) + ' / ' + formatTime(t.duration) + '  ' + this._speed + '\u00d7  ' + state;
-      this._progressFill.style.width = (t.count ? (100 * line) / t.count : 0) + '%';
+        (this._title ? this._title + '  ' : '') + 'line ' + line + ' / ' + count + '  ' +
+        formatTime(now) + ' / ' + formatTime(core.duration) + '  ' + this._speed + '\u00d7  ' + state;
+      this._progressFill.style.width = (count ? (100 * line) / count : 0) + '%';
     }
 
     _wire() {
@@ -567,7 +565,7 @@ canvas { display: block; image-rendering: pixelated; }
       const seekAt = (event) => {
         const box = this._progress.getBoundingClientRect();
         const share = Math.max(0, Math.min(1, (event.clientX - box.left) / box.width));
-        this.seek({ line: Math.round(share * this._timeline.count) });
+        this.seek({ line: Math.round(share * this._core.lineCount) });
       };
       this._progress.addEventListener('pointerdown', (event) => {
         if (!this._core) return;
@@ -612,8 +610,8 @@ canvas { display: block; image-rendering: pixelated; }
 
     _key(event) {
       if (!this._core || event.ctrlKey || event.metaKey || event.altKey) return;
-      const t = this._timeline;
-      const line = this._core.line;
+      const core = this._core;
+      const line = core.line;
       const paused = this._state !== 'playing';
       let handled = true;
       switch (event.key) {
@@ -622,10 +620,10 @@ canvas { display: block; image-rendering: pixelated; }
           else this.pause();
           break;
         case 'ArrowLeft':
-          this.seek(event.shiftKey ? { line: line - 1 } : { line: t.lineAt(t.timeOf(line) - 5000) });
+          this.seek(event.shiftKey ? { line: line - 1 } : { line: core.lineAt(core.lineTime(line) - 5000) });
           break;
         case 'ArrowRight':
-          this.seek(event.shiftKey ? { line: line + 1 } : { line: t.lineAt(t.timeOf(line) + 5000) });
+          this.seek(event.shiftKey ? { line: line + 1 } : { line: core.lineAt(core.lineTime(line) + 5000) });
           break;
         case ',':
           if (paused) this.seek({ line: line - 1 });
@@ -640,7 +638,7 @@ canvas { display: block; image-rendering: pixelated; }
           this.seek({ line: 0 });
           break;
         case 'End':
-          this.seek({ line: t.count });
+          this.seek({ line: core.lineCount });
           break;
         case '+':
         case '=':
@@ -672,57 +670,6 @@ canvas { display: block; image-rendering: pixelated; }
     const parts = s.split(':').map(Number);
     if (parts.some((p) => !Number.isFinite(p))) return 0;
     return parts.reduce((acc, p) => acc * 60 + p, 0);
-  }
-
-  // Line times of the file under the pacing, from the reader's rules: every
-  // CR dropped, Ctrl-Z ends, pieces of at most 1023 bytes up to an LF.
-  function buildTimeline(file, pacing) {
-    const costs = [];
-    let piece = 0;
-    let cost = 0;
-    for (let i = 0; i < file.length; ++i) {
-      const b = file[i];
-      if (b === 0x1a) break;
-      ++cost;
-      if (b === 0x0d) continue;
-      ++piece;
-      if (b === 0x0a || piece === 1023) {
-        costs.push(cost);
-        piece = 0;
-        cost = 0;
-      }
-    }
-    if (piece > 0) costs.push(cost);
-    const count = costs.length;
-    const speed = pacing.speed || 1;
-    const times = new Float64Array(count + 1);
-    if (pacing.baud > 0) {
-      const bytesPerMs = pacing.baud / 10 / 1000 * speed;
-      let sent = 0;
-      for (let k = 1; k <= count; ++k) {
-        sent += costs[k - 1];
-        times[k] = sent / bytesPerMs;
-      }
-    } else {
-      const tick = pacing.tickMs / speed;
-      for (let k = 1; k <= count; ++k) times[k] = Math.ceil(k / 2) * tick;
-    }
-    return {
-      file,
-      count,
-      duration: times[count],
-      timeOf: (line) => times[Math.max(0, Math.min(count, line))],
-      lineAt(ms) {
-        let lo = 0;
-        let hi = count;
-        while (lo < hi) {
-          const mid = (lo + hi + 1) >> 1;
-          if (times[mid] <= ms) lo = mid;
-          else hi = mid - 1;
-        }
-        return lo;
-      },
-    };
   }
 
   VidroPlayer.coreUrl = (function () {

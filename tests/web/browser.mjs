@@ -230,6 +230,21 @@ s = await key(',');
 check(s.line === at, ',: one line back, got ' + s.line);
 s = await key('.');
 check(s.line === at + 1, '.: one line on while paused, got ' + s.line);
+// Lines played one by one from a seek draw what the export draws.
+await call(() => document.querySelector('vidro-player').seek({ line: 1195 }));
+for (let i = 0; i < 5; ++i) await page.keyboard.press('.');
+const stepped = await page.evaluate(() => document.querySelector('vidro-player').line);
+check(stepped === 1200, 'five steps from line 1195 reach line ' + stepped);
+const steppedPicture = await page.evaluate(() => {
+  const c = document.querySelector('vidro-player').canvas;
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let s = '';
+  for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+  return btoa(s);
+});
+check(firstDifference(Buffer.from(steppedPicture, 'base64'), exportedPicture(demo, 1200), 640) === null,
+  'the picture after stepping to line 1200 differs from the PNG');
+await call(() => document.querySelector('vidro-player').seek('50%'));
 s = await key('ArrowLeft');
 check(s.time <= s.duration / 2 - 5000 + tickMs && s.time >= s.duration / 2 - 5000 - 2 * tickMs, 'Left: 5 s back, got ' + s.time);
 s = await key('+');

@@ -1,6 +1,6 @@
-// The player's core for the browser: the same screen, interpreter, reader
-// and pacing code as the native player, drawing onto the cells of
-// drawn_cells.h, which the page draws with the export renderer's
+// The player's core for the browser: the same screen, interpreter, reader,
+// pacing and timeline code as the native player, drawing onto the cells of
+// platform/drawn_surface.h, which the page draws with the export renderer's
 // glyphs. The page calls these functions; every time it passes is the
 // page's clock in microseconds.
 #include <cstdint>
@@ -9,15 +9,16 @@
 
 #include "cli/screen_text.h"
 #include "interpreter/interpret_line.h"
+#include "platform/drawn_surface.h"
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
 #include "playback/text_stream.h"
+#include "playback/timeline.h"
 #include "screen/font_state.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
-#include "web/core/drawn_cells.h"
 
 #if defined(__SSE2__)
 #error "the web core takes the portable paths: build it without -msse2"
@@ -27,16 +28,29 @@
 
 namespace {
 
-// Any non-null handle: the drawn cells have one window.
-HWND const kWindow = reinterpret_cast<HWND>(uintptr_t{1});
+// A cell as the page reads it: the glyph's code (a byte, or lead << 8 |
+// trail) with the piece (0 whole, 1 left half, 2 right half) at bit 16 and
+// a changed flag at bit 24, then the two colours as COLORREFs.
+struct PageCell {
+    uint32_t head;
+    COLORREF text;
+    COLORREF back;
+};
 
 struct WebPlayer {
     uint8_t* file = nullptr;
     size_t size = 0;
-    long line = 0;       // the last line played of this run (0: the start string)
+    Timeline timeline;
+    bool haveTimeline = false;
+    DrawnSurface surface;
+    HWND window = nullptr;
+    long line = 0;       // the last line played of this pass (0: the start string)
     bool ended = false;  // the end of the file met since the last start
-    std::string text;    // the last string handed to the page
-} g_web;
+    PageCell cells[kScreenCells];
+    uint8_t bytes[kScreenCells];
+    std::string text;  // the last string handed to the page
+};
+WebPlayer* g_web = nullptr;
 
 int64_t g_now = 0;
 int64_t PageClock() {
@@ -48,14 +62,14 @@ int64_t PageClock() {
 bool PlayLine() {
     if (g_player.file == nullptr) return false;
     const uint64_t before = TextStreamPosition(g_player.file);
-    PumpLine(kWindow);
+    PumpLine(g_web->window);
     const uint64_t after = TextStreamPosition(g_player.file);
     if (after > before) {
-        ++g_web.line;
+        ++g_web->line;
         return true;
     }
-    g_web.ended = true;
-    if (after < before) g_web.line = 0;  // an endless run starts again
+    g_web->ended = true;
+    if (after < before) g_web->line = 0;  // an endless run starts again
     return false;
 }
 
@@ -64,55 +78,82 @@ bool PlayLine() {
 void PlayLetThrough() {
     bool metEnd = false;
     while (g_player.file != nullptr) {
-        if (!HoldNextLine(kWindow)) {
-            g_web.ended = true;
-            if (TextStreamPosition(g_player.file) == 0) g_web.line = 0;  // rewound
+        if (!HoldNextLine(g_web->window)) {
+            g_web->ended = true;
+            if (TextStreamPosition(g_player.file) == 0) g_web->line = 0;  // rewound
             if (metEnd || g_player.endless == 0) break;
             metEnd = true;
             continue;
         }
         if (!LetThrough(g_heldLine.cost)) break;
-        PlayHeldLine(kWindow);
-        ++g_web.line;
+        PlayHeldLine(g_web->window);
+        ++g_web->line;
     }
 }
 
-void Start(int cellWidth, int cellHeight) {
+void Start() {
     if (g_player.file != nullptr) CloseTextStream(g_player.file);
-    g_player.file = TextStreamFromMemory(g_web.file, g_web.size);
-    SetPlatformBackend(&DrawnCellsBackend());
-    g_cellSize = CellSize{static_cast<int16_t>(cellWidth), static_cast<int16_t>(cellHeight)};
-    ResetDrawnSurface(cellWidth, cellHeight);
+    g_player.file = TextStreamFromMemory(g_web->file, g_web->size);
+    SetPlatformBackend(&DrawnSurfaceBackend());
+    ClearDrawnSurface(g_web->surface, g_cellSize.width, g_cellSize.height);
+    g_web->window = DrawnWindow(&g_web->surface);
     ForgetHeldLine();
+    const int16_t endless = g_player.endless;
     ResetScreen();
-    RepaintScreen(kWindow);
-    InterpretLine(kWindow, kStartString);
-    g_web.line = 0;
-    g_web.ended = false;
+    g_player.endless = endless;
+    RepaintScreen(g_web->window);
+    InterpretLine(g_web->window, kStartString);
+    g_web->line = 0;
+    g_web->ended = false;
 }
 
 const char* Hand(std::string text) {
-    g_web.text = std::move(text);
-    return g_web.text.c_str();
+    g_web->text = std::move(text);
+    return g_web->text.c_str();
+}
+
+uint32_t CodeOf(const DrawnCell& cell) {
+    switch (cell.piece) {
+        case kDrawnLeft:
+            return uint32_t{cell.ch} << 8 | cell.other;
+        case kDrawnRight:
+            return uint32_t{cell.other} << 8 | cell.ch | uint32_t{2} << 16;
+        default:
+            return cell.ch;
+    }
 }
 
 }  // namespace
 
 // Room for the file's bytes (replacing the last file); the page copies them
-// in, then calls vidro_start.
+// in, then calls vidro_open.
 WEB_EXPORT uint8_t* vidro_file_buffer(uint32_t size) {
+    if (g_web == nullptr) g_web = new WebPlayer;
     if (g_player.file != nullptr) CloseTextStream(g_player.file);
     g_player.file = nullptr;
-    std::free(g_web.file);
-    g_web.file = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-    g_web.size = g_web.file != nullptr ? size : 0;
-    return g_web.file;
+    if (g_web->haveTimeline) CloseTimeline(g_web->timeline);
+    g_web->haveTimeline = false;
+    std::free(g_web->file);
+    g_web->file = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+    g_web->size = g_web->file != nullptr ? size : 0;
+    return g_web->file;
 }
 
-// The start of play: a reset screen, drawn blank, then the start string
-// (line 0). Also RePlay's and a seek's first step.
-WEB_EXPORT void vidro_start(int cellWidth, int cellHeight) {
-    Start(cellWidth, cellHeight);
+// Indexes the file for seeking and starts play: a reset screen, drawn
+// blank, then the start string (line 0).
+WEB_EXPORT void vidro_open(int cellWidth, int cellHeight) {
+    g_cellSize = CellSize{static_cast<int16_t>(cellWidth), static_cast<int16_t>(cellHeight)};
+    g_player.endless = 0;
+    TimelineFromMemory(g_web->timeline, g_web->file, g_web->size);
+    g_web->timeline.keepDrawn = true;
+    g_web->haveTimeline = true;
+    IndexTimeline(g_web->timeline);
+    Start();
+}
+
+// Back to line 0, as a fresh start draws it.
+WEB_EXPORT void vidro_start() {
+    Start();
 }
 
 // The pacing of the window: tickMs at speed 1 (ticks), or baud bytes (baud
@@ -140,16 +181,14 @@ WEB_EXPORT void vidro_resume(double now) {
 // would have; returns the number of lines played.
 WEB_EXPORT int vidro_advance(double now) {
     g_now = static_cast<int64_t>(now);
-    const long before = g_web.line;
+    const long before = g_web->line;
     if (g_pacing.model == kPaceBaud) {
         PlayLetThrough();
-        return static_cast<int>(g_web.line - before);
-    }
-    if (TakeTick()) {
+    } else if (TakeTick()) {
         for (int i = 0; i < kLinesPerTick; ++i)
             PlayLine();
     }
-    return static_cast<int>(g_web.line - before);
+    return static_cast<int>(g_web->line - before);
 }
 
 // Microseconds until vidro_advance would play a line.
@@ -160,16 +199,30 @@ WEB_EXPORT double vidro_due_in() {
 
 // One line now, whatever the clock says; false at the end.
 WEB_EXPORT int vidro_step() {
+    if (g_heldLine.holding) {
+        // The byte-rate model read this line ahead: it is the next one.
+        PlayHeldLine(g_web->window);
+        ++g_web->line;
+        return 1;
+    }
     return PlayLine() ? 1 : 0;
 }
 
-// Plays up to line n from the start; the picture is then the one that
-// playing to line n shows. Returns the line reached.
-WEB_EXPORT long vidro_seek_line(long n, int cellWidth, int cellHeight) {
-    Start(cellWidth, cellHeight);
-    while (g_web.line < n && PlayLine()) {
+// Shows line n as playing to it from the start shows it, and plays on from
+// there; returns the line shown.
+WEB_EXPORT long vidro_seek_line(long n) {
+    if (n <= 0) {
+        Start();
+        RestartPacing();
+        return 0;
     }
-    return g_web.line;
+    n = RestoreLine(g_web->timeline, n, &g_web->surface);
+    SeekTextStream(g_player.file, g_web->timeline.ends[static_cast<size_t>(n)]);
+    ForgetHeldLine();
+    RestartPacing();
+    g_web->line = n;
+    g_web->ended = false;
+    return n;
 }
 
 WEB_EXPORT void vidro_set_endless(int on) {
@@ -177,30 +230,53 @@ WEB_EXPORT void vidro_set_endless(int on) {
 }
 
 WEB_EXPORT long vidro_line() {
-    return g_web.line;
+    return g_web->line;
 }
 WEB_EXPORT int vidro_ended() {
-    return g_web.ended ? 1 : 0;
+    return g_web->ended ? 1 : 0;
 }
 
-// The 2000 drawn cells (DrawnCell: code, half, changed, fg, bg).
-WEB_EXPORT DrawnCell* vidro_cells() {
-    return g_drawn.cells;
+// The timeline at the pace in force: the number of lines, and times in
+// microseconds.
+WEB_EXPORT long vidro_line_count() {
+    return TimelineLines(g_web->timeline);
 }
-WEB_EXPORT int vidro_cell_bytes() {
-    return static_cast<int>(sizeof(DrawnCell));
+WEB_EXPORT double vidro_line_time(long n) {
+    return static_cast<double>(LineTime(g_web->timeline, CurrentPace(), n));
+}
+WEB_EXPORT double vidro_duration() {
+    return static_cast<double>(TimelineDuration(g_web->timeline, CurrentPace()));
+}
+WEB_EXPORT long vidro_line_at(double micros) {
+    return LineAtTime(g_web->timeline, CurrentPace(), static_cast<int64_t>(micros));
+}
+
+// The 80 x 25 cells a window shows, as PageCells; the changed flag is set
+// on the cells that differ from the last call's.
+WEB_EXPORT PageCell* vidro_cells() {
+    for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenCols; ++c) {
+            const DrawnCell& cell = g_web->surface.cells[r][c];
+            PageCell& out = g_web->cells[r * kScreenCols + c];
+            const PageCell now{CodeOf(cell), cell.text & 0xFFFFFF, cell.back & 0xFFFFFF};
+            const bool changed =
+                (out.head & 0xFFFFFF) != now.head || out.text != now.text || out.back != now.back;
+            out = now;
+            if (changed) out.head |= uint32_t{1} << 24;
+        }
+    }
+    return g_web->cells;
 }
 
 // The character bytes of the 2000 stored cells, row by row; the page
 // decodes them (the C library here has no code page 932).
 WEB_EXPORT const uint8_t* vidro_screen_bytes() {
-    static uint8_t bytes[kScreenCells];
     for (int place = 0; place < kScreenCells; ++place)
-        bytes[place] = g_screen.cells[place].ch;
-    return bytes;
+        g_web->bytes[place] = g_screen.cells[place].ch;
+    return g_web->bytes;
 }
 
 // The command line's trace line of the line last played.
 WEB_EXPORT const char* vidro_trace_line() {
-    return Hand(FormatTraceLine(g_web.line));
+    return Hand(FormatTraceLine(g_web->line));
 }
