@@ -1,6 +1,8 @@
 #include "tty/tty_player.h"
 
+#include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
@@ -74,6 +76,12 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_ttyPlayer.messageUntil = 0;
     g_ttyPlayer.keyUntil = 0;
     g_ttyPlayer.keys = 0;
+    g_ttyPlayer.status.clear();
+    g_ttyPlayer.statusDue = 0;
+    g_ttyPlayer.statusMadeAt = 0;
+    g_ttyPlayer.statusKeys = 0;
+    g_ttyPlayer.screenBytesAt = 0;
+    g_ttyPlayer.lineBytesAt = 0;
 }
 
 void StopTtyPlayer() {
@@ -118,6 +126,54 @@ std::string TtyStatusText(int width) {
     StatusFacts facts = CurrentStatusFacts();
     facts.name = g_ttyPlayer.name;
     return FormatStatus(facts, width);
+}
+
+namespace {
+
+// text with every run of digits as one '#'.
+std::string WithoutCounts(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(ch)) != 0;
+        if (!digit) {
+            out += ch;
+        } else if (out.empty() || out.back() != '#') {
+            out += '#';
+        }
+    }
+    return out;
+}
+
+// Whether a and b differ in their numbers only: the line and the time moved
+// on, nothing else changed (the state, the speed, a message).
+bool OnlyCountsDiffer(const std::string& a, const std::string& b) {
+    return WithoutCounts(a) == WithoutCounts(b);
+}
+
+}  // namespace
+
+std::string TtyLine(TtyView& view, StatusMode mode) {
+    TtyPlayer& p = g_ttyPlayer;
+    const int64_t now = g_pacing.clock();
+    if (view.screenBytes < p.screenBytesAt || view.lineBytes < p.lineBytesAt) {
+        p.screenBytesAt = p.lineBytesAt = 0;  // a new view
+        p.statusDue = 0;
+    }
+    const uint64_t screenSent = view.screenBytes - p.screenBytesAt;
+    const uint64_t lineSent = view.lineBytes - p.lineBytesAt;
+    const bool due = now >= p.statusDue && (screenSent >= lineSent * kScreenBytesPerLineByte ||
+                                            now >= p.statusMadeAt + kStatusLongestMicros);
+    std::string status = TtyStatusText(view.cols);
+    if (due || p.statusKeys != p.keys || !OnlyCountsDiffer(status, p.status)) {
+        p.status = std::move(status);
+        p.statusDue = now + kStatusRefreshMicros;
+        p.statusMadeAt = now;
+        p.statusKeys = p.keys;
+        p.screenBytesAt = view.screenBytes;
+        p.lineBytesAt = view.lineBytes;
+    }
+    FollowCursor(view);
+    return LineText(view, mode, AfterKey(), p.status);
 }
 
 int64_t MicrosUntilKeyShowEnds() {

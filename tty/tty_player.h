@@ -8,6 +8,7 @@
 #include <string>
 
 #include "playback/text_stream.h"
+#include "tty/tty_render.h"
 
 // The byte-rate model's read-ahead is playback's (g_heldLine).
 struct TtyPlayer {
@@ -18,10 +19,25 @@ struct TtyPlayer {
     int16_t csiLength;
     std::string message;  // shown briefly in the status line
     int64_t messageUntil;
-    std::string name;  // the file as the status names it (UTF-8)
-    int64_t keyUntil;  // the status shows until then after a key
-    unsigned keys;     // keys taken so far, so that a new one is seen at once
+    std::string name;        // the file as the status names it (UTF-8)
+    int64_t keyUntil;        // the status shows until then after a key
+    unsigned keys;           // keys taken so far, so that a new one is seen at once
+    std::string status;      // the status as last made
+    int64_t statusDue;       // when it may be made afresh
+    int64_t statusMadeAt;    // when it was made
+    unsigned statusKeys;     // keys when it was made
+    uint64_t screenBytesAt;  // the view's screen and line bytes then
+    uint64_t lineBytesAt;
 };
+
+// The status's counts (the line, the time) move on at most once a second,
+// and while playing goes on at least every few seconds; in between, an
+// animation that sends little to the terminal waits longer, so that the
+// line takes at most about a twenty-fifth of the bytes. Anything else that
+// changes (the state, the speed, a message) shows at once.
+inline constexpr int64_t kStatusRefreshMicros = 1'000'000;
+inline constexpr int64_t kStatusLongestMicros = 5'000'000;
+inline constexpr uint64_t kScreenBytesPerLineByte = 25;
 
 // How long the status and a key's message show after the key.
 inline constexpr int64_t kAfterKeyMicros = 1'500'000;
@@ -47,6 +63,10 @@ bool AfterKey();
 // The status line's text now: a key's message while it lasts, else the
 // status, at most width columns.
 std::string TtyStatusText(int width);
+// What the terminal's status line shows now in view with mode: the status
+// where it shows (its counts as kStatusRefreshMicros says), else the note of
+// a clipped view. The view follows the cursor first.
+std::string TtyLine(TtyView& view, StatusMode mode);
 // How long until AfterKey or the message ends, whichever is first; -1 when
 // neither is pending.
 int64_t MicrosUntilKeyShowEnds();

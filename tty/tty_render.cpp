@@ -17,6 +17,7 @@ struct Pen {
     int col = -1;
     Rgb fg{-1, -1, -1};
     Rgb bg{-1, -1, -1};
+    bool plain = false;  // the terminal's own colours (SGR 0), as the status line has them
 };
 
 int Channel(int16_t v) {
@@ -50,6 +51,7 @@ void SetColours(Pen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::st
     out += buffer;
     pen.fg = fg;
     pen.bg = bg;
+    pen.plain = false;
 }
 
 // The cursor after writing up to the last column stays there (autowrap is
@@ -129,44 +131,69 @@ void FollowCursor(TtyView& view) {
 
 namespace {
 
-bool IsAscii(const std::string& text, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+void PlainColours(Pen& pen, std::string& out) {
+    if (pen.plain) return;
+    out += "\x1b[0m";
+    pen.fg = pen.bg = Rgb{-1, -1, -1};
+    pen.plain = true;
+}
+
+// Two runs of changes closer than this go out as one: a move costs as much.
+constexpr size_t kRunGap = 6;
+
+// Sends only the runs of characters that differ, when old and text have the
+// same length and differ in ASCII characters only (so that every other
+// character keeps its column); false when that cannot be done.
+bool PutChangedRuns(TtyView& view, const std::string& text, Pen& pen, std::string& out) {
+    const std::string& old = view.line;
+    if (old.size() != text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (old[i] != text[i] && (static_cast<unsigned char>(old[i]) >= 0x80 ||
+                                  static_cast<unsigned char>(text[i]) >= 0x80)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < text.size();) {
+        if (old[i] == text[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        for (size_t j = end; j < text.size() && j < end + kRunGap; ++j) {
+            if (old[j] != text[j]) end = j + 1;
+        }
+        int at = 0;
+        FitToColumns(text.substr(0, i), view.cols, &at);
+        MoveTo(pen, view.lineRow, view.left + at, out);
+        PlainColours(pen, out);
+        out.append(text, i, end - i);
+        pen.col += static_cast<int>(end - i);
+        if (pen.col >= view.termCols) pen.col = -1;
+        i = end;
+    }
     return true;
 }
 
-// The status line in the terminal's own colours. Mostly one field has
-// changed (the line number, the time): only the changed part is sent.
+// The status line in the terminal's own colours. Mostly a field or two have
+// changed (the line number, the time): only they are sent.
 void PutLine(TtyView& view, const std::string& text, int columns, Pen& pen, std::string& out) {
+    if (view.lineKnown && PutChangedRuns(view, text, pen, out)) return;
     const std::string& old = view.line;
     size_t from = 0;
-    size_t to = text.size();
-    int at = 0;            // the column where text[from] goes
-    bool inPlace = false;  // what follows the sent part is already right
     if (view.lineKnown) {
         while (from < text.size() && from < old.size() && old[from] == text[from])
             ++from;
         while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
             --from;  // not inside a character
-        FitToColumns(text.substr(0, from), view.cols, &at);
-        // The same length and ASCII where they differ: the rest stays in place.
-        if (old.size() == text.size()) {
-            while (to > from && old[to - 1] == text[to - 1])
-                --to;
-            inPlace = IsAscii(text, from, to) && IsAscii(old, from, to);
-            if (!inPlace) to = text.size();
-        }
     }
-    if (inPlace && from == to) return;
+    int at = 0;  // the column where text[from] goes
+    FitToColumns(text.substr(0, from), view.cols, &at);
     MoveTo(pen, view.lineRow, view.left + at, out);
-    out += "\x1b[0m";
-    pen.fg = pen.bg = Rgb{-1, -1, -1};
-    out.append(text, from, to - from);
+    PlainColours(pen, out);
+    out.append(text, from, std::string::npos);
     // In the last column the cursor stays on the last character, which an
     // erase would take with it; there is nothing after it to erase then.
-    if (!inPlace && view.left + columns < view.termCols) {
-        out += "\x1b[K";
-    }
+    if (view.left + columns < view.termCols) out += "\x1b[K";
     pen.col = -1;
 }
 
@@ -206,6 +233,11 @@ void ResetView(TtyView& view, int termRows, int termCols, bool trueColour) {
     ForgetRows(view, 0, kScreenRows);
     view.line.clear();
     view.lineKnown = false;
+    view.cursorRow = view.cursorCol = -1;
+    view.fg = view.bg = Rgb{-1, -1, -1};
+    view.plainColours = false;
+    view.screenBytes = 0;
+    view.lineBytes = 0;
 }
 
 std::string ClipNote(const TtyView& view) {
@@ -237,7 +269,14 @@ std::string LineText(const TtyView& view, StatusMode mode, bool afterKey,
 }
 
 void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
+    // Only this program writes to the terminal between two frames, so the
+    // cursor and the colours stay where the last frame left them.
     Pen pen;
+    pen.row = view.cursorRow;
+    pen.col = view.cursorCol;
+    pen.fg = view.fg;
+    pen.bg = view.bg;
+    pen.plain = view.plainColours;
     FollowCursor(view);
     int columns = 0;
     const std::string text = FitToColumns(line, view.cols, &columns);
@@ -246,6 +285,7 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     const bool covering = view.lineOverScreen && !text.empty();
     const int rows = covering ? view.rows - 1 : view.rows;
     if (covering) ForgetRows(view, view.firstRow + rows, 1);
+    const size_t before = out.size();
     Glyph glyphs[kScreenCols];
     for (int r = view.firstRow; r < view.firstRow + rows; ++r) {
         const int count = RowGlyphs(r, glyphs);
@@ -256,17 +296,31 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
             Remember(view, g, r);
         }
     }
-    if (view.lineRow < 0) return;
-    if (view.lineOverScreen && text.empty()) {
+    const size_t afterScreen = out.size();
+    view.screenBytes += afterScreen - before;
+    if (view.lineRow >= 0 && view.lineOverScreen && text.empty()) {
         // The screen's row is back; nothing is left of the line.
         view.line.clear();
         view.lineKnown = true;
-        return;
+    } else if (view.lineRow >= 0 && !(view.lineKnown && text == view.line)) {
+        // The line also costs the colours and the move that the screen's
+        // next glyph then has to send again.
+        if (!pen.plain && pen.fg.red >= 0) {
+            std::string again;
+            Pen scratch;
+            SetColours(scratch, pen.fg, pen.bg, view.trueColour, again);
+            view.lineBytes += again.size() + sizeof "\x1b[25;80H" - 1;
+        }
+        PutLine(view, text, columns, pen, out);
+        view.line = text;
+        view.lineKnown = true;
     }
-    if (view.lineKnown && text == view.line) return;
-    PutLine(view, text, columns, pen, out);
-    view.line = text;
-    view.lineKnown = true;
+    view.lineBytes += out.size() - afterScreen;
+    view.cursorRow = pen.row;
+    view.cursorCol = pen.col;
+    view.fg = pen.fg;
+    view.bg = pen.bg;
+    view.plainColours = pen.plain;
 }
 
 int Palette256(const Rgb& c) {

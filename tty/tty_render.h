@@ -40,6 +40,16 @@ struct TtyView {
                                  // cell of a double-width glyph, -1 not drawn yet
     std::string line;            // the text of the line as last sent
     bool lineKnown;
+    // Where the terminal's cursor is and which colours it writes with, as
+    // the last frame left them; -1 where not known.
+    int cursorRow;
+    int cursorCol;
+    Rgb fg;
+    Rgb bg;
+    bool plainColours;  // the terminal's own colours, as the line has them
+    // The bytes sent for the screen and for the line since the view was reset.
+    uint64_t screenBytes;
+    uint64_t lineBytes;
 };
 
 // Forgets what the terminal shows (after a resize or a clear) and fits the

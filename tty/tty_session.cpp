@@ -21,44 +21,29 @@
 
 namespace {
 
-// How often the status line may change while nothing else does: its time
-// counts seconds, and a line number at every line would cost more bytes
-// than many animations.
-constexpr int64_t kStatusRefreshMicros = 250'000;
-
 TtyView g_view;
 StatusMode g_statusMode = kStatusAuto;
-std::string g_status;
-int64_t g_statusDue = 0;
-unsigned g_statusKeys = 0;
 
 void Resize() {
     int rows = kTtyRowsNeeded;
     int cols = kScreenCols;
     TerminalSize(STDOUT_FILENO, rows, cols);
     ResetView(g_view, rows, cols, TerminalHasTrueColour());
-    g_statusDue = 0;
+    g_ttyPlayer.statusDue = 0;
 }
 
-// The status is made afresh after a key at once, else at most every
-// kStatusRefreshMicros.
 std::string LineNow() {
-    const int64_t now = g_pacing.clock();
-    if (now >= g_statusDue || g_statusKeys != g_ttyPlayer.keys) {
-        g_status = TtyStatusText(g_view.cols);
-        g_statusDue = now + kStatusRefreshMicros;
-        g_statusKeys = g_ttyPlayer.keys;
-    }
     if (TextStreamWaitsForWriter(g_player.file)) return "waiting for a writer on " + g_player.path;
-    FollowCursor(g_view);
-    return LineText(g_view, g_statusMode, AfterKey(), g_status);
+    return TtyLine(g_view, g_statusMode);
 }
 
 int WaitMillis() {
     int64_t micros = MicrosUntilNextLine();
     const int64_t keyShow = MicrosUntilKeyShowEnds();
     if (keyShow >= 0) micros = std::min(micros, keyShow);
-    if (g_statusMode != kStatusNever) micros = std::min(micros, g_statusDue - g_pacing.clock());
+    if (g_statusMode != kStatusNever) {
+        micros = std::min(micros, g_ttyPlayer.statusDue - g_pacing.clock());
+    }
     return static_cast<int>(std::clamp<int64_t>((micros + 999) / 1000, 0, 1000));
 }
 

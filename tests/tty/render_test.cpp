@@ -236,11 +236,17 @@ TEST(TtyRender, TheStatusLineIsSentWhenItChanges) {
     Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01");
     EXPECT_EQ(term.Row(25), "DEMO.ESC  line 9 / 20  00:01");
     EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01"), "");
-    // One field changed: only it is sent.
-    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 10 / 20  00:01"),
-              "\x1b[26;16H\x1b[0m10 / 20  00:01\x1b[K");
-    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 11 / 20  00:01"), "\x1b[26;17H\x1b[0m1");
-    EXPECT_EQ(term.Row(25), "DEMO.ESC  line 11 / 20  00:01");
+    // The cursor stays where the last frame left it, in the terminal's own
+    // colours: a longer line is sent from where it changed on.
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 10 / 20  00:01"), "\x1b[16G10 / 20  00:01\x1b[K");
+    // Of a line as long, only the runs that changed.
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 11 / 20  00:02"), "\x1b[17G1\x1b[29G2");
+    EXPECT_EQ(term.Row(25), "DEMO.ESC  line 11 / 20  00:02");
+    // After the screen's own colours, the line's come back.
+    InterpretLine(nullptr, "\x1b[31mred");
+    const std::string both = Frame(*view, term, "DEMO.ESC  line 12 / 20  00:02");
+    EXPECT_EQ(both.substr(both.size() - 13), "\x1b[26;17H\x1b[0m2");
+    EXPECT_EQ(term.Foreground(25, 16), kTerminalDefault);
     Frame(*view, term, "\x1b[2Jx");  // a status is shown as text, never obeyed
     EXPECT_EQ(term.Row(25), "?[2Jx");
     Frame(*view, term, "");
