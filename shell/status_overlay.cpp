@@ -46,6 +46,7 @@ void ResetStatusOverlay() {
 void ShowStatus(HWND window) {
     if (!g_shell.statusOverlay) return;
     g_statusOverlay.shownUntil = g_pacing.clock() + kStatusShowMicros;
+    g_statusOverlay.textDue = 0;  // what a key did shows at once
     UpdateStatusOverlay(window);
 }
 
@@ -61,11 +62,16 @@ RECT StatusBarRect(int clientWidth, int clientHeight) {
 void UpdateStatusOverlay(HWND window) {
     if (!g_shell.statusOverlay) return;
     StatusOverlayState& s = g_statusOverlay;
-    const int opacity = Opacity(g_pacing.clock());
+    const int64_t now = g_pacing.clock();
+    const int opacity = Opacity(now);
     const bool pauseMark = g_player.paused != 0;
     // Hidden and staying hidden: nothing to work out (the common case, at
-    // every timer message).
-    if (s.sent && opacity == 0 && s.opacity == 0 && pauseMark == s.pauseMark) return;
+    // every timer message). Shown, the text waits for its time.
+    if (s.sent && opacity == s.opacity && pauseMark == s.pauseMark &&
+        (opacity == 0 || now < s.textDue)) {
+        return;
+    }
+    s.textDue = now + kStatusTextMicros;
     std::string text;
     int progress = -1;
     RECT client{};

@@ -11,10 +11,14 @@
 
 inline constexpr int64_t kStatusShowMicros = 1'500'000;
 inline constexpr int64_t kStatusFadeMicros = 300'000;
+// While it shows, its counts (the line, the time) move on at most this often,
+// so that a shown overlay does not cost a repaint at every line.
+inline constexpr int64_t kStatusTextMicros = 250'000;
 
 struct StatusOverlayState {
     int64_t shownUntil;  // full opacity until then, then fading out
     bool dragging;       // the left button went down on the bar and is held
+    int64_t textDue;     // when the text may be made afresh
     // As last given to the platform.
     bool sent;
     std::string text;

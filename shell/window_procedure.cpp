@@ -48,6 +48,20 @@ void RunCommand(HWND window, WPARAM command) {
     }
 }
 
+LRESULT KeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == VK_F11 && !(lParam & kAltKeyFlag)) {
+        ToggleFullScreen(window);
+        return 0;
+    }
+    if (HandleSeekKey(window, wParam, lParam)) return 0;
+    // Keys beyond the menu: a grayed command cannot be chosen by its key
+    // either; other keys go on to DefWindowProc.
+    const UINT command = ShortcutCommand(wParam, lParam);
+    if (command == 0) return DefWindowProc(window, WM_KEYDOWN, wParam, lParam);
+    if (CommandEnabled(command)) RunCommand(window, command);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,22 +110,15 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             PumpLine(window);
             return 0;
         case WM_KEYDOWN: {
-            ShowStatus(window);
-            if (wParam == VK_F11 && !(lParam & kAltKeyFlag)) {
-                ToggleFullScreen(window);
-                return 0;
-            }
-            if (HandleSeekKey(window, wParam, lParam)) return 0;
-            // Keys beyond the menu: a grayed command cannot be chosen by its
-            // key either; other keys go on to DefWindowProc.
-            const UINT command = ShortcutCommand(wParam, lParam);
-            if (command == 0) return DefWindowProc(window, message, wParam, lParam);
-            if (CommandEnabled(command)) RunCommand(window, command);
-            return 0;
+            const LRESULT result = KeyDown(window, wParam, lParam);
+            ShowStatus(window);  // with what the key did
+            return result;
         }
-        case WM_CHAR:
-            if (HandleLiveChar(window, wParam)) return 0;
-            return DefWindowProc(window, message, wParam, lParam);
+        case WM_CHAR: {
+            const bool handled = HandleLiveChar(window, wParam);
+            ShowStatus(window);
+            return handled ? 0 : DefWindowProc(window, message, wParam, lParam);
+        }
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
