@@ -41,6 +41,7 @@ enum class Kind : int16_t {
     Decimal,   // a decimal number in [low, high], at most `decimals` decimals (-1: any)
     Choice,    // one of `choices`, stored as its index
     Cell,      // WIDTHxHEIGHT, each in [low, high]
+    Position,  // a line, or a time mm:ss[.fff]
     Text,      // any text
 };
 
@@ -54,9 +55,9 @@ void Choose(CommandLine& line, int index) {
     line.*field = static_cast<Enum>(index);
 }
 
-using Field =
-    std::variant<std::monostate, bool CommandLine::*, long CommandLine::*, double CommandLine::*,
-                 std::string CommandLine::*, SetChoice, CellPixels CommandLine::*>;
+using Field = std::variant<std::monostate, bool CommandLine::*, long CommandLine::*,
+                           double CommandLine::*, std::string CommandLine::*, SetChoice,
+                           CellPixels CommandLine::*, TimelinePosition CommandLine::*>;
 
 struct Row {
     const char* name;
@@ -134,17 +135,26 @@ const Row kOptionRows[] = {
     {.name = "--verbose", .kind = Kind::Set, .modes = kWindow, .field = &CommandLine::verbose,
      .section = Section::Window,
      .help = "also show the window system's own warnings"},
+    {.name = "--from", .value = "POS", .kind = Kind::Position, .modes = kExport,
+     .field = &CommandLine::from, .section = Section::Pacing,
+     .help = "start at the picture after line POS, or at the\n"
+             "time POS given as mm:ss or mm:ss.fff (the last\n"
+             "line shown then)"},
+    {.name = "--to", .value = "POS", .kind = Kind::Position, .modes = kExport,
+     .field = &CommandLine::to, .section = Section::Pacing,
+     .help = "the last line played: line POS, or the last line\n"
+             "shown at the time mm:ss[.fff] (default: the end)"},
     {.name = "--tick-ms", .value = "MS", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::tickMs, .low = 1, .high = 10000, .decimals = 3,
      .section = Section::Pacing,
      .help = "ticks: every MS milliseconds (default 54.925, the\n"
              "old platform's timer) a tick plays two lines"},
-    {.name = "--baud", .value = "N", .kind = Kind::Whole, .modes = kPlaying,
+    {.name = "--baud", .value = "N", .kind = Kind::Whole, .modes = kEvery,
      .field = &CommandLine::baud, .low = kMinBaud, .high = kMaxBaud, .section = Section::Pacing,
      .help = "bytes: plays N / 10 bytes a second (300 to 115200),\n"
              "for files timed by a modem's byte rate; a line\n"
              "shows once all of its bytes have come through"},
-    {.name = "--speed", .value = "F", .kind = Kind::Decimal, .modes = kPlaying,
+    {.name = "--speed", .value = "F", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::speed, .low = kMinSpeed, .high = kMaxSpeed, .decimals = -1,
      .section = Section::Pacing, .help = "multiplies the pace of either model (0.25 to 16)"},
     {.name = "--export", .value = "OUT", .kind = Kind::ModeText, .field = &CommandLine::output,
@@ -158,17 +168,15 @@ const Row kOptionRows[] = {
     {.name = "--cell", .value = "WxH", .kind = Kind::Cell, .modes = kExport,
      .field = &CommandLine::cell, .low = 1, .high = 64, .section = Section::Export,
      .help = "cell size in pixels (default 8x16: 640 x 400 frames)"},
-    {.name = "--from", .value = "N", .kind = Kind::Whole, .modes = kExport,
-     .field = &CommandLine::from, .low = 1, .high = kLastLine, .section = Section::Export,
-     .help = "the first line shown (default 1; lines before it\n"
-             "are played without frames)"},
-    {.name = "--to", .value = "N", .kind = Kind::Whole, .modes = kExport,
-     .field = &CommandLine::to, .low = 0, .high = kLastLine, .section = Section::Export,
-     .help = "the last line played (default: the end of the file)"},
     {.name = "--at", .value = "N", .kind = Kind::Whole, .modes = kExport,
      .field = &CommandLine::at, .low = 0, .high = kLastLine, .section = Section::Export,
      .help = "PNG: the picture after line N (0 is the blank\n"
              "screen; default: the last line)"},
+    {.name = "--end-hold", .value = "SEC", .kind = Kind::Decimal, .modes = kExport,
+     .field = &CommandLine::endHold, .low = 0, .high = 3600, .decimals = 3,
+     .section = Section::Export,
+     .help = "GIF and WebP: how long the last picture lasts\n"
+             "(default 2 seconds)"},
     {.name = "--loop", .value = "N", .kind = Kind::Whole, .modes = kExport,
      .field = &CommandLine::loop, .low = 0, .high = 65536, .section = Section::Export,
      .help = "GIF and WebP: play N times (default 0: for ever)"},
@@ -249,6 +257,9 @@ std::string BadValue(const Row& row, const std::string& text) {
         case Kind::Cell:
             what = "WIDTHxHEIGHT, " + NumberText(row.low) + " to " + NumberText(row.high) +
                    " pixels each";
+            break;
+        case Kind::Position:
+            what = "a line number or a time mm:ss[.fff]";
             break;
         default:
             what = "a value";
@@ -335,6 +346,13 @@ bool Store(const Row& row, const std::string& text, CommandLine* line) {
             return false;
         case Kind::Cell:
             return ParseCell(text, row, &(line->*std::get<CellPixels CommandLine::*>(row.field)));
+        case Kind::Position: {
+            TimelinePosition position;
+            if (!ParseTimelinePosition(text.c_str(), &position) || position.line > kLastLine)
+                return false;
+            line->*std::get<TimelinePosition CommandLine::*>(row.field) = position;
+            return true;
+        }
         case Kind::ModeText:
         case Kind::Text:
             line->*std::get<std::string CommandLine::*>(row.field) = text;
@@ -379,8 +397,12 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         }
         return false;
     };
+    const bool bothLines = line.from.line >= 0 && line.to.line >= 0;
+    const bool bothTimes = line.from.micros >= 0 && line.to.micros >= 0;
+    if ((bothLines && line.to.line < line.from.line) ||
+        (bothTimes && line.to.micros < line.from.micros))
+        return "--to is before --from";
     if (line.mode == Mode::Export) {
-        if (line.to >= 0 && line.to < line.from) return "--to is before --from";
         ExportFormat format;
         if (!FormatFromPath(line.output, &format)) {
             return "cannot tell the format of '" + line.output +

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "playback/pacing.h"
+#include "playback/timeline.h"
 
 enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List };
 
@@ -52,6 +53,14 @@ struct CommandLine {
     bool overlay = true;   // --no-overlay: no status overlay, no pause mark
     bool verbose = false;  // --verbose: Qt's warnings too
 
+    // The window, --tty and --export: where playing starts (the picture
+    // after a line, or at a time) and the last line played; not given: the
+    // start and the end of the file.
+    TimelinePosition from;
+    TimelinePosition to;
+    // The window and --tty: end once the file has ended.
+    bool once = false;
+
     // --dump and --print.
     long after = -1;  // -1: after the last line
     ColourChoice colour = ColourChoice::Auto;
@@ -60,10 +69,9 @@ struct CommandLine {
     // --export.
     std::string output;
     CellPixels cell{8, 16};
-    long from = 1;  // first line shown in a frame
-    long to = -1;   // last line played; -1: the end of the file
-    long at = -1;   // PNG: the picture after this line; -1: the last
-    long loop = 0;  // how often the animation plays; 0 for ever
+    long at = -1;          // PNG: the picture after this line; -1: the last
+    double endHold = 2.0;  // seconds the last picture of an animation lasts
+    long loop = 0;         // how often the animation plays; 0 for ever
     bool antialias = true;
     bool quiet = false;
 };

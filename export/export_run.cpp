@@ -1,10 +1,14 @@
 // The export: the window's own drawing onto a window that is never shown,
-// one frame after every tick of two lines.
+// a frame at every moment lines show on the players' clock (ticks of two
+// lines, or the byte rate, times the speed).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,7 +22,9 @@
 #include "export/web_export.h"
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"
+#include "playback/pacing.h"
 #include "playback/text_stream.h"
+#include "playback/timeline.h"
 #include "screen/font_state.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
@@ -85,56 +91,162 @@ struct Run {
     HWND window;
     OutputFile& out;
     Progress progress;
-    long line = 0;  // the last line played
-    char buffer[kLineBufferSize];
+    TimelinePace pace;
+    long line = 0;          // the last line played
+    uint64_t position = 0;  // the reader's position after it
+    long startLine = 0;     // the line of the first picture
+    uint64_t startPosition = 0;
+    long lastLine = -1;  // the last line to play; -1: the end of the file
+    // The next line, read ahead so that its time is known before it plays.
+    const char* next = nullptr;
+    int nextLength = -1;
+    uint64_t nextPosition = 0;
+    long frames = 0;
+    int64_t length = 0;  // microseconds of the animation
 };
 
-// Plays the next line; false at the end of the file or the range.
-bool PlayLine(Run& run, long last) {
-    if (last >= 0 && run.line >= last) return false;
-    if (ReadTextLine(run.stream, run.buffer) < 0) return false;
-    InterpretLine(run.window, run.buffer);
-    ++run.line;
+// Reads the next line unless it is read; false at the end of the file.
+bool Peek(Run& run) {
+    if (run.next != nullptr) return true;
+    run.nextLength = NextTextLine(run.stream, &run.next);
+    if (run.nextLength < 0) {
+        run.next = nullptr;
+        return false;
+    }
+    run.nextPosition = TextStreamPosition(run.stream);
     return true;
+}
+
+// When line shows, the reader at position after it, on the players' clock
+// from the start of the file.
+int64_t FileTime(const Run& run, long line, uint64_t position) {
+    if (run.pace.model == kPaceTicks)
+        return static_cast<int64_t>((line + 1) / 2) * run.pace.tickMicros;
+    if (run.pace.bytesPerSecond <= 0) return 0;
+    return static_cast<int64_t>(
+        std::ceil(static_cast<double>(position) * 1e6 / run.pace.bytesPerSecond - 1e-6));
+}
+
+// The same from the first picture, as a player that was sent there plays
+// on: the pacing starts again at that picture.
+int64_t FrameTime(const Run& run, long line, uint64_t position) {
+    return FileTime(run, line - run.startLine, position - run.startPosition);
+}
+
+// Whether the next line lies within position (a line or a file time).
+bool NextWithin(Run& run, const TimelinePosition& limit) {
+    if (!Peek(run)) return false;
+    if (limit.line >= 0) return run.line + 1 <= limit.line;
+    if (limit.micros >= 0) return FileTime(run, run.line + 1, run.nextPosition) <= limit.micros;
+    return true;
+}
+
+// Plays the line read ahead, onto the window or, with drawn, onto the
+// record of what the window would show.
+void PlayNext(Run& run, DrawnSurface* drawn) {
+    if (drawn != nullptr) {
+        PlayLineDrawn(*drawn, run.next, static_cast<size_t>(run.nextLength));
+    } else {
+        InterpretLine(run.window, run.next, static_cast<size_t>(run.nextLength));
+    }
+    ++run.line;
+    run.position = run.nextPosition;
+    run.next = nullptr;
+}
+
+// Plays up to position without drawing on the window (the drawing calls go
+// to a record of what it would show), then paints that record: the lines
+// before the first picture cost what the headless modes pay.
+void JumpTo(Run& run, const TimelinePosition& position) {
+    if (!Given(position)) return;
+    auto drawn = std::make_unique<DrawnSurface>();
+    ClearDrawnSurface(*drawn, 8, 16);
+    while (NextWithin(run, position)) {
+        PlayNext(run, drawn.get());
+        if ((run.line & 1023) == 0) UpdateProgress(run.progress, run.position, 0);
+    }
+    PaintDrawnSurface(run.window, *drawn);
 }
 
 bool ExportAnimation(Run& run, ExportFormat format) {
     const QImage& first = *WindowSurface(run.window);
     FrameSink sink;
     if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(),
-                       static_cast<int>(run.o.loop), TickMicros(run.o), run.o.antialias)) {
+                       static_cast<int>(run.o.loop), run.pace.tickMicros, run.o.antialias)) {
         return false;
     }
-    while (run.line < run.o.from - 1 && PlayLine(run, run.o.from - 1)) {
-        if ((run.line & 255) == 0) UpdateProgress(run.progress, TextStreamPosition(run.stream), 0);
-    }
+    JumpTo(run, run.o.from);
+    run.startLine = run.line;
+    run.startPosition = run.position;
     QImage converted;
-    bool ok = true;
-    while (ok) {
-        const bool played = PlayLine(run, run.o.to);
-        if (!played) break;
-        const bool more = PlayLine(run, run.o.to);
-        ok = AddTickFrame(sink, Picture(run.window, converted));
-        UpdateProgress(run.progress, TextStreamPosition(run.stream), sink.framesWritten);
-        if (!more) break;
-    }
-    if (ok && sink.ticks == 0) {
-        // Nothing in the range: the picture as it stands, for one tick.
-        ok = AddTickFrame(sink, Picture(run.window, converted));
+    // The first picture at 0, then the picture after every moment lines
+    // show, as the player shows them.
+    bool ok = AddFrameAt(sink, Picture(run.window, converted), 0);
+    const TimelinePosition to = run.o.to;
+    while (ok && NextWithin(run, to)) {
+        PlayNext(run, nullptr);
+        const int64_t at = FrameTime(run, run.line, run.position);
+        // Lines that show at the same moment make one picture.
+        if (NextWithin(run, to) && FrameTime(run, run.line + 1, run.nextPosition) == at) continue;
+        ok = AddFrameAt(sink, Picture(run.window, converted), at);
+        UpdateProgress(run.progress, run.position, sink.framesWritten);
     }
     if (!ok) {
         AbandonFrameSink(sink);
         return false;
     }
-    return CloseFrameSink(sink);
+    // The last picture holds for the end hold, at least a tick.
+    const int64_t hold = std::llround(run.o.endHold * 1e6);
+    run.length = sink.lastMicros + std::max<int64_t>(hold, 1);
+    if (!CloseFrameSinkAt(sink, run.length)) return false;
+    run.frames = sink.framesWritten;
+    return true;
 }
 
 bool ExportPicture(Run& run) {
-    while (PlayLine(run, run.o.at)) {
-        if ((run.line & 255) == 0) UpdateProgress(run.progress, TextStreamPosition(run.stream), 0);
-    }
+    TimelinePosition at;
+    at.line = run.o.at >= 0 ? run.o.at : 2000000000L;
+    JumpTo(run, at);
     QImage converted;
+    run.frames = 1;
     return WritePng(run.out, Picture(run.window, converted));
+}
+
+// "1.5 MB", "581 KB", "912 bytes"
+std::string SizeText(uint64_t bytes) {
+    char text[32];
+    if (bytes >= 10u << 20) {
+        std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
+    } else if (bytes >= 1u << 20) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    } else if (bytes >= 10u << 10) {
+        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(bytes) / 1024);
+    } else {
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    }
+    return text;
+}
+
+// The line an export that succeeded ends with, on standard output:
+// "vidro: wrote demo.gif: 812 frames, 0:45.2 long, 581 KB, in 2.9 s".
+void Summary(const Run& run, bool picture, double seconds) {
+    if (run.o.quiet) return;
+    struct stat info {};
+    const uint64_t bytes =
+        ::stat(run.o.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    char what[64];
+    if (picture) {
+        std::snprintf(what, sizeof what, "the picture after line %ld", run.line);
+    } else {
+        const int64_t tenths = (run.length + 50000) / 100000;
+        std::snprintf(what, sizeof what, "%ld frame%s, %lld:%02lld.%lld long", run.frames,
+                      run.frames == 1 ? "" : "s", static_cast<long long>(tenths / 600),
+                      static_cast<long long>(tenths / 10 % 60),
+                      static_cast<long long>(tenths % 10));
+    }
+    std::printf("vidro: wrote %s: %s, %s, in %.1f s\n", run.o.output.c_str(), what,
+                SizeText(bytes).c_str(), seconds);
+    std::fflush(stdout);
 }
 
 // The checks that need no drawing: the format, the input and the output.
@@ -198,11 +310,18 @@ int ExportFile(const CommandLine& o) {
     OutputFile out;
     bool ok = BeginOutput(out, o.output);
     if (ok) {
-        Run run{o, stream.get(), window, out, {}, 0, {}};
+        const auto started = std::chrono::steady_clock::now();
+        Run run{o, stream.get(), window, out, {}, PaceOf(o.tickMs, o.speed, o.baud)};
         StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
-        ok = format == ExportFormat::Png ? ExportPicture(run) : ExportAnimation(run, format);
+        const bool picture = format == ExportFormat::Png;
+        ok = picture ? ExportPicture(run) : ExportAnimation(run, format);
         EndProgress(run.progress);
         ok = ok && CommitOutput(out);
+        if (ok) {
+            Summary(
+                run, picture,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        }
     }
     EndExportScreen(window);
     if (!ok) {

@@ -50,7 +50,13 @@ bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int wi
 }
 
 bool AddTickFrame(FrameSink& sink, const QImage& picture) {
-    const int64_t start = BoundaryUnits(sink.clock, sink.ticks++);
+    return AddFrameAt(sink, picture, sink.ticks * sink.clock.tickMicros);
+}
+
+bool AddFrameAt(FrameSink& sink, const QImage& picture, int64_t micros) {
+    ++sink.ticks;
+    sink.lastMicros = micros;
+    const int64_t start = (micros + sink.clock.unitMicros / 2) / sink.clock.unitMicros;
     if (!sink.havePending) {
         CopyRect(sink.pending, picture, picture.rect());
         sink.havePending = true;
@@ -68,7 +74,12 @@ bool AddTickFrame(FrameSink& sink, const QImage& picture) {
 }
 
 bool CloseFrameSink(FrameSink& sink) {
-    bool ok = !sink.havePending || WriteFrame(sink, BoundaryUnits(sink.clock, sink.ticks));
+    return CloseFrameSinkAt(sink, sink.ticks * sink.clock.tickMicros);
+}
+
+bool CloseFrameSinkAt(FrameSink& sink, int64_t micros) {
+    const int64_t end = (micros + sink.clock.unitMicros / 2) / sink.clock.unitMicros;
+    bool ok = !sink.havePending || WriteFrame(sink, end);
     if (sink.gif != nullptr) {
         ok = CloseGifWriter(sink.gif) && ok;
     } else if (sink.webp != nullptr) {

@@ -24,7 +24,8 @@ struct FrameSink {
     QImage pending;  // the picture of the frame not yet written
     bool havePending = false;
     int64_t pendingStart = 0;  // in the format's units
-    int64_t ticks = 0;
+    int64_t ticks = 0;         // frames added
+    int64_t lastMicros = 0;    // when the last one added starts
     long framesWritten = 0;
 };
 
@@ -34,7 +35,11 @@ bool OpenFrameSink(FrameSink& sink, ExportFormat format, OutputFile& out, int wi
                    int loop, int64_t tickMicros, bool antialiased = true);
 // The picture after the next tick (32-bit pixels, width x height).
 bool AddTickFrame(FrameSink& sink, const QImage& picture);
+// The picture shown from micros on (times never go back).
+bool AddFrameAt(FrameSink& sink, const QImage& picture, int64_t micros);
 // Writes the last frame, one tick long, and ends the file.
 bool CloseFrameSink(FrameSink& sink);
+// Writes the last frame, lasting until micros, and ends the file.
+bool CloseFrameSinkAt(FrameSink& sink, int64_t micros);
 // Frees everything without finishing the file.
 void AbandonFrameSink(FrameSink& sink);

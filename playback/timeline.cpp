@@ -293,6 +293,52 @@ long SeekPlayer(Timeline& t, HWND window, long n) {
     return n;
 }
 
+void PlayLineDrawn(DrawnSurface& drawn, const char* line, size_t length) {
+    const Borrowed borrowed = BorrowForPlaying();
+    InterpretLine(DrawnWindow(&drawn), line, length);
+    GiveBack(borrowed);
+}
+
+bool ParseTimelinePosition(const char* text, TimelinePosition* position) {
+    const std::string s = text;
+    if (s.empty() || s.size() > 20) return false;
+    const size_t colon = s.find(':');
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (colon == std::string::npos) {
+        if (!digits(s)) return false;
+        *position = TimelinePosition{std::stol(s), -1};
+        return true;
+    }
+    const std::string minutes = s.substr(0, colon);
+    std::string seconds = s.substr(colon + 1);
+    std::string fraction;
+    const size_t point = seconds.find('.');
+    if (point != std::string::npos) {
+        fraction = seconds.substr(point + 1);
+        seconds = seconds.substr(0, point);
+        if (!digits(fraction) || fraction.size() > 3) return false;
+    }
+    if (!digits(minutes) || minutes.size() > 9 || !digits(seconds) || seconds.size() != 2)
+        return false;
+    const long secs = std::stol(seconds);
+    if (secs > 59) return false;
+    while (fraction.size() < 3)
+        fraction += '0';
+    const int64_t millis = (std::stoll(minutes) * 60 + secs) * 1000 + std::stol(fraction);
+    *position = TimelinePosition{-1, millis * 1000};
+    return true;
+}
+
+long ResolvePosition(Timeline& t, const TimelinePace& pace, const TimelinePosition& p) {
+    if (p.line >= 0) return IndexTimelineTo(t, p.line);
+    if (p.micros < 0) return 0;
+    while (!t.complete && TimelineDuration(t, pace) <= p.micros)
+        IndexTimeline(t, 1 << 18);
+    return LineAtTime(t, pace, p.micros);
+}
+
 size_t TimelineBytes(const Timeline& t) {
     const size_t snapshots = t.keyframes.size() + (t.indexed ? 1 : 0);
     return t.ends.capacity() * sizeof(uint64_t) + snapshots * KeyframeInterval(t);

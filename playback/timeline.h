@@ -132,5 +132,28 @@ long ShowLine(Timeline& timeline, HWND window, long n);
 // and endless flags stay. Returns the line shown.
 long SeekPlayer(Timeline& timeline, HWND window, long n);
 
+// A place in the file as the command line names it: a line, or a time
+// from the start (the last line that shows then). Neither set: not given.
+struct TimelinePosition {
+    long line = -1;
+    int64_t micros = -1;
+};
+constexpr bool Given(const TimelinePosition& p) {
+    return p.line >= 0 || p.micros >= 0;
+}
+// "mm:ss" or "mm:ss.fff" (minutes of any length, seconds 00 to 59, up to
+// three decimals) as a time, digits alone as a line; false for anything else.
+bool ParseTimelinePosition(const char* text, TimelinePosition* position);
+// The line position names, indexing as far as needed (a line past the end:
+// the last line).
+long ResolvePosition(Timeline& timeline, const TimelinePace& pace,
+                     const TimelinePosition& position);
+
+// Plays one line (length bytes, NUL behind) onto the screen model and onto
+// drawn, the record of what a window shows, drawing on no window: how the
+// export gets past the lines before its first picture. drawn starts as
+// ClearDrawnSurface(drawn, 8, 16) leaves it, the window of start-up.
+void PlayLineDrawn(DrawnSurface& drawn, const char* line, size_t length);
+
 // The timeline's memory: line ends and keyframes.
 size_t TimelineBytes(const Timeline& timeline);

@@ -13,6 +13,7 @@
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"
 #include "playback/text_stream.h"
+#include "playback/timeline.h"
 #include "screen/repaint.h"
 
 namespace fs = std::filesystem;
@@ -60,12 +61,13 @@ protected:
         return o;
     }
 
-    // Plays the file as the export does, with the window's surface after
-    // every tick of two lines; the last picture is also compared with a
-    // repaint from the buffer.
+    // Plays the file as the window does, with the window's surface at the
+    // start and after every tick of two lines; the last picture is also
+    // compared with a repaint from the buffer.
     std::vector<Tick> Play(const CommandLine& o, QImage* repainted = nullptr) {
         std::vector<Tick> ticks;
         HWND window = StartExportScreen(o);
+        ticks.push_back({WindowSurface(window)->convertToFormat(QImage::Format_RGB32), 0});
         TextStream* stream = OpenTextStream(input_.c_str());
         char buffer[kLineBufferSize];
         long line = 0;
@@ -90,6 +92,19 @@ protected:
         CloseTextStream(stream);
         EndExportScreen(window);
         return ticks;
+    }
+
+    // The window's surface after line n, played with every line drawn.
+    QImage PictureAfter(const CommandLine& o, long n) {
+        HWND window = StartExportScreen(o);
+        TextStream* stream = OpenTextStream(input_.c_str());
+        char buffer[kLineBufferSize];
+        for (long line = 0; line < n && ReadTextLine(stream, buffer) >= 0; ++line)
+            InterpretLine(window, buffer);
+        const QImage picture = WindowSurface(window)->convertToFormat(QImage::Format_RGB32);
+        CloseTextStream(stream);
+        EndExportScreen(window);
+        return picture;
     }
 
     std::vector<std::string> Files() const {
@@ -142,16 +157,18 @@ TEST_F(ExportCommand, GifFramesAreTheWindowSurfaceAfterEachTick) {
         ASSERT_EQ(ExportFile(o), 0);
         QImage repainted;
         const std::vector<Tick> ticks = Play(o, &repainted);
-        ASSERT_EQ(ticks.size(), 6u);
+        ASSERT_EQ(ticks.size(), 7u);
         const auto frames = Distinct(ticks);
-        ASSERT_EQ(frames.size(), 5u);  // lines 7 and 8 change nothing
+        ASSERT_EQ(frames.size(), 6u);  // lines 7 and 8 change nothing
         const DecodedAnimation gif = DecodeGif(o.output);
         ASSERT_TRUE(gif.ok);
         EXPECT_EQ(gif.width, 640);
         EXPECT_EQ(gif.height, 400);
         ASSERT_EQ(gif.frames.size(), frames.size());
-        // 5.4925 cs a tick, the rounding carried: boundaries 0, 5, 11, 16, 22, 27, 33.
-        const std::vector<int> delays = {5, 6, 5, 11, 6};
+        // 5.4925 cs a tick, the rounding carried: boundaries 0, 5, 11, 16,
+        // 22, 27, 33; the blank screen of start-up first, the last picture
+        // held for 2 s.
+        const std::vector<int> delays = {5, 6, 5, 6, 11, 200};
         for (size_t i = 0; i < frames.size(); ++i) {
             // Hard-edged text is exact; the blended edges of antialiased
             // text (242 colours here) are rounded to sixths of the way
@@ -176,57 +193,88 @@ TEST_F(ExportCommand, WebpFramesAreTheWindowSurfaceAfterEachTick) {
     ASSERT_EQ(webp.frames.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(webp.frames[i].picture, frames[i].first) << "frame " << i;
-        EXPECT_EQ(webp.frames[i].delay, 100 * frames[i].second) << "frame " << i;
+        const bool last = i + 1 == frames.size();
+        EXPECT_EQ(webp.frames[i].delay, last ? 2000 : 100 * frames[i].second) << "frame " << i;
     }
 }
 
 TEST_F(ExportCommand, RangeAndCellSizeShapeTheFrames) {
     CommandLine o = Options("r.gif");
-    o.from = 3;
-    o.to = 6;
+    o.from.line = 3;
+    o.to.line = 6;
     o.cell.width = 4;
     o.cell.height = 9;
     o.loop = 2;
     o.antialias = false;
     ASSERT_EQ(ExportFile(o), 0);
-    const std::vector<Tick> ticks = Play(o);
     const DecodedAnimation gif = DecodeGif(o.output);
     ASSERT_TRUE(gif.ok);
     EXPECT_EQ(gif.width, 320);
     EXPECT_EQ(gif.height, 225);
     EXPECT_EQ(gif.loopCount, 1);
-    // Lines 3-4 and 5-6: the ticks end after lines 4 and 6 as they do when
-    // playing from line 3; the two pictures before are never shown.
-    ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_EQ(gif.frames[0].picture, ticks[1].picture);
-    EXPECT_EQ(gif.frames[1].picture, ticks[2].picture);
+    // The picture after line 3 first, then the ticks of a player sent
+    // there: lines 4-5 and line 6.
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[0].picture, PictureAfter(o, 3));
+    EXPECT_EQ(gif.frames[1].picture, PictureAfter(o, 5));
+    EXPECT_EQ(gif.frames[2].picture, PictureAfter(o, 6));
 }
 
 TEST_F(ExportCommand, ARangePastTheEndGivesOneFrameOfThePictureAsItStands) {
     CommandLine o = Options("end.gif");
-    o.from = 100;
+    o.from.line = 100;
     o.antialias = false;
+    o.endHold = 0.5;
     ASSERT_EQ(ExportFile(o), 0);
-    const std::vector<Tick> ticks = Play(o);
     const DecodedAnimation gif = DecodeGif(o.output);
     ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_EQ(gif.frames[0].picture, ticks.back().picture);
-    EXPECT_EQ(gif.frames[0].delay, 5);
+    EXPECT_EQ(gif.frames[0].picture, PictureAfter(o, 11));
+    EXPECT_EQ(gif.frames[0].delay, 50);
+}
+
+// At 300 baud (30 bytes a second) and twice the speed a frame starts when
+// the last byte of its line has come, counted from the picture --from
+// names (a time here: the last line shown at 0.9 s).
+TEST_F(ExportCommand, FramesFollowTheByteClockFromTheStart) {
+    CommandLine o = Options("b.webp");
+    o.baud = 300;
+    o.speed = 2;
+    o.from.micros = 900'000;
+    o.endHold = 1;
+    ASSERT_EQ(ExportFile(o), 0);
+    Timeline t;
+    ASSERT_TRUE(OpenTimeline(t, input_));
+    t.keepDrawn = false;
+    IndexTimeline(t);
+    const TimelinePace pace = PaceOf(o.tickMs, 2, 300);
+    const long start = LineAtTime(t, pace, 900'000);
+    ASSERT_GT(start, 0);
+    const DecodedAnimation webp = DecodeWebp(o.output);
+    ASSERT_TRUE(webp.ok);
+    // Every line changes the picture but the three that only move the
+    // cursor (8 to 10, which show with the line after them here).
+    std::vector<int64_t> starts = {0};
+    for (long n = start + 1; n <= TimelineLines(t); ++n) {
+        if (n >= 8 && n <= 10) continue;
+        const uint64_t bytes = t.ends[static_cast<size_t>(n)] - t.ends[static_cast<size_t>(start)];
+        starts.push_back((static_cast<int64_t>(bytes) * 1'000'000 / 60 + 500) / 1000);
+    }
+    ASSERT_EQ(webp.frames.size(), starts.size());
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        EXPECT_EQ(webp.frames[i].delay, starts[i + 1] - starts[i]) << "frame " << i;
+    EXPECT_EQ(webp.frames.back().delay, 1000);
+    EXPECT_EQ(webp.frames[0].picture, PictureAfter(o, start));
+    CloseTimeline(t);
 }
 
 TEST_F(ExportCommand, PngIsThePictureAfterTheLine) {
-    const std::vector<Tick> ticks = Play(Options("x.png"));
-    struct Case {
-        long at;
-        size_t tick;  // the tick that ends with that line
-    };
-    for (const Case c : {Case{4, 1}, Case{-1, 5}, Case{500, 5}}) {
+    for (const long at : {0L, 4L, -1L, 500L}) {
         CommandLine o = Options("p.png");
-        o.at = c.at;
+        o.at = at;
         ASSERT_EQ(ExportFile(o), 0);
         EXPECT_EQ(QImage(QString::fromStdString(o.output)).convertToFormat(QImage::Format_RGB32),
-                  ticks[c.tick].picture)
-            << "--at " << c.at;
+                  PictureAfter(o, at < 0 || at > 11 ? 11 : at))
+            << "--at " << at;
     }
 }
 

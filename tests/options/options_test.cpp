@@ -38,6 +38,10 @@ const Read kCell = [](const CommandLine& l) { return l.cell.width * 100.0 + l.ce
 const Read kLoop = [](const CommandLine& l) { return static_cast<double>(l.loop); };
 const Read kAscii = [](const CommandLine& l) { return l.ascii ? 1.0 : 0.0; };
 const Read kStatus = [](const CommandLine& l) { return static_cast<double>(l.status); };
+const Read kFromLine = [](const CommandLine& l) { return static_cast<double>(l.from.line); };
+const Read kFromMicros = [](const CommandLine& l) { return static_cast<double>(l.from.micros); };
+const Read kToMicros = [](const CommandLine& l) { return static_cast<double>(l.to.micros); };
+const Read kEndHold = [](const CommandLine& l) { return l.endHold; };
 const Read kColour = [](const CommandLine& l) { return static_cast<double>(l.colour); };
 
 TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
@@ -52,6 +56,7 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
                                        Mode::Tty};
     std::vector<Mode> every = playing;
     every.push_back(Mode::Export);
+    const std::vector<Mode> positioned = {Mode::Export};
     const char* tickError = "with at most 3 decimals, not '";
     const Case cases[] = {
         {{"--tick-ms", "54.925"}, every, kTickMs, 54.925, ""},
@@ -62,27 +67,23 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
         {{"--tick-ms", "1e3"}, every, kTickMs, 0, tickError},
         {{"--tick-ms", "-3"}, every, kTickMs, 0, tickError},
         {{"--tick-ms="}, every, kTickMs, 0, tickError},
-        {{"--speed", ".5"}, playing, kSpeed, 0.5, ""},
-        {{"--speed", "1.2345"}, playing, kSpeed, 1.2345, ""},
-        {{"--speed", "16"}, playing, kSpeed, 16, ""},
-        {{"--speed", "0x4"},
-         playing,
-         kSpeed,
-         0,
-         "--speed takes a number from 0.25 to 16, not '0x4'"},
-        {{"--speed", "inf"}, playing, kSpeed, 0, "not 'inf'"},
-        {{"--speed", "nan"}, playing, kSpeed, 0, "not 'nan'"},
-        {{"--speed", "+2"}, playing, kSpeed, 0, "not '+2'"},
-        {{"--speed", "0.1"}, playing, kSpeed, 0, "not '0.1'"},
-        {{"--speed", "1.5.0"}, playing, kSpeed, 0, "not '1.5.0'"},
-        {{"--baud", "2400"}, playing, kBaud, 2400, ""},
+        {{"--speed", ".5"}, every, kSpeed, 0.5, ""},
+        {{"--speed", "1.2345"}, every, kSpeed, 1.2345, ""},
+        {{"--speed", "16"}, every, kSpeed, 16, ""},
+        {{"--speed", "0x4"}, every, kSpeed, 0, "--speed takes a number from 0.25 to 16, not '0x4'"},
+        {{"--speed", "inf"}, every, kSpeed, 0, "not 'inf'"},
+        {{"--speed", "nan"}, every, kSpeed, 0, "not 'nan'"},
+        {{"--speed", "+2"}, every, kSpeed, 0, "not '+2'"},
+        {{"--speed", "0.1"}, every, kSpeed, 0, "not '0.1'"},
+        {{"--speed", "1.5.0"}, every, kSpeed, 0, "not '1.5.0'"},
+        {{"--baud", "2400"}, every, kBaud, 2400, ""},
         {{"--baud", "2400.0"},
-         playing,
+         every,
          kBaud,
          0,
          "--baud takes a whole number from 300 to 115200, not '2400.0'"},
-        {{"--baud=299"}, playing, kBaud, 0, "not '299'"},
-        {{"--baud", "99999999999999999999999"}, playing, kBaud, 0, "not '9999"},
+        {{"--baud=299"}, every, kBaud, 0, "not '299'"},
+        {{"--baud", "99999999999999999999999"}, every, kBaud, 0, "not '9999"},
         {{"--after", "0"}, {Mode::Dump, Mode::Print}, kAfter, 0, ""},
         {{"--after", "x"},
          {Mode::Dump, Mode::Print},
@@ -113,7 +114,19 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
         {{"--cell", "8"}, {Mode::Export}, kCell, 0, "not '8'"},
         {{"--loop", "65536"}, {Mode::Export}, kLoop, 65536, ""},
         {{"--loop", "65537"}, {Mode::Export}, kLoop, 0, "not '65537'"},
-        {{"--speed"}, playing, kSpeed, 0, "--speed needs a value"},
+        {{"--speed"}, every, kSpeed, 0, "--speed needs a value"},
+        {{"--from", "12"}, positioned, kFromLine, 12, ""},
+        {{"--from=1:02.5"}, positioned, kFromMicros, 62.5e6, ""},
+        {{"--to", "0:07"}, positioned, kToMicros, 7e6, ""},
+        {{"--from", "1:60"},
+         positioned,
+         kFromLine,
+         0,
+         "--from takes a line number or a time mm:ss[.fff], not '1:60'"},
+        {{"--to", "1:02.1234"}, positioned, kToMicros, 0, "not '1:02.1234'"},
+        {{"--to", "-3"}, positioned, kToMicros, 0, "not '-3'"},
+        {{"--end-hold", "0.25"}, {Mode::Export}, kEndHold, 0.25, ""},
+        {{"--end-hold", "4000"}, {Mode::Export}, kEndHold, 0, "not '4000'"},
         {{"--quiet=yes"}, {Mode::Export}, kSpeed, 0, "--quiet takes no value"},
     };
     for (const Case& c : cases) {
@@ -181,9 +194,10 @@ TEST(CommandLine, ModesFilesAndWordsAreTakenAlike) {
         {{"--export", "o.gif", "f", "--from", "5", "--to", "4"},
          ParseOutcome::Usage,
          "--to is before --from"},
-        {{"--export", "o.gif", "f", "--from", "0"},
+        {{"--export", "o.gif", "f", "--from", "0:10", "--to", "0:09.999"},
          ParseOutcome::Usage,
-         "--from takes a whole number from 1 to 2000000000, not '0'"},
+         "--to is before --from"},
+        {{"--export", "o.gif", "f", "--from", "0", "--to", "0:01"}, ParseOutcome::Run, "f"},
         {{"--export", "o.PNG", "f", "--loop", "2"},
          ParseOutcome::Usage,
          "a PNG takes --at, not --from, --to or --loop"},
