@@ -452,6 +452,30 @@ TEST(TtyEndToEnd, TheStatusOptionShowsOrHidesTheStatus) {
     }
 }
 
+TEST(TtyEndToEnd, SeekKeysGoToTheEndAndBackWithTheStatusSayingWhere) {
+    // The first tick would come after ten seconds: only the seeks move.
+    TtyChild child({"--tty", LabelledPath(), "--tick-ms=10000"});
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(25).find("line 0 / 26  00:00 / 02:10") != std::string::npos;
+    })) << child.term.Row(25);
+    child.Send("\x1b[F");  // End
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(24) == "row 25" &&
+               child.term.Row(25).find("line 26 / 26  02:10 / 02:10") != std::string::npos;
+    })) << child.term.Row(25);
+    EXPECT_EQ(child.term.Row(0), "row 1");
+    child.Send("\x1b[D");  // Left: 5 s back
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(25).find("line 24 / 26  02:00 / 02:10") != std::string::npos;
+    })) << child.term.Row(25);
+    EXPECT_EQ(child.term.Row(23), "row 24");
+    EXPECT_EQ(child.term.Row(24), "") << "exactly as playing to line 24 shows it";
+    child.Send("\x1b[H");  // Home
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0).empty(); })) << child.output;
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+}
+
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
     struct Case {
         std::string args;
