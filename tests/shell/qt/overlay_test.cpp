@@ -191,10 +191,18 @@ TEST_F(Overlay, SeekKeysAndTheProgressBarGoWhereTheyShould) {
         long line;
     };
     const Case keys[] = {
-        {Qt::Key_End, "", Qt::NoModifier, 400},      {Qt::Key_Home, "", Qt::NoModifier, 0},
-        {Qt::Key_5, "5", Qt::NoModifier, 200},       {Qt::Key_Left, "", Qt::ShiftModifier, 199},
-        {Qt::Key_Right, "", Qt::ShiftModifier, 200}, {Qt::Key_Right, "", Qt::NoModifier, 400},
-        {Qt::Key_Left, "", Qt::NoModifier, 0},       {Qt::Key_9, "9", Qt::NoModifier, 360},
+        {Qt::Key_End, "", Qt::NoModifier, 400},
+        {Qt::Key_Home, "", Qt::NoModifier, 0},
+        {Qt::Key_5, "5", Qt::NoModifier, 200},
+        {Qt::Key_Left, "", Qt::ShiftModifier, 199},
+        {Qt::Key_Right, "", Qt::ShiftModifier, 200},
+        {Qt::Key_Right, "", Qt::NoModifier, 400},
+        {Qt::Key_Left, "", Qt::NoModifier, 0},
+        {Qt::Key_9, "9", Qt::NoModifier, 360},
+        // Paused, ',' goes one line back; space plays on.
+        {Qt::Key_Space, " ", Qt::NoModifier, 360},
+        {Qt::Key_Comma, ",", Qt::NoModifier, 359},
+        {Qt::Key_Space, " ", Qt::NoModifier, 359},
     };
     std::vector<Step> steps = {Started(), [] { return PlayerTimeline()->complete; }};
     for (const Case& c : keys) {
