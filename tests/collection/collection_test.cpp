@@ -219,24 +219,28 @@ TEST_F(CollectionTest, TruncatedArchivesListWhatCanBeRead) {
 }
 
 TEST_F(CollectionTest, HostileNamesNameOnlyTheirOwnMember) {
-    const std::string lzh = Write("hostile.lzh", fixtures::Lzh({
-                                                     {"../../evil.esc", "dotdot\n"},
-                                                     {"/abs.esc", "absolute\n"},
-                                                     {"C:\\dos.esc", "drive\n"},
-                                                     {"sub/../b.esc", "up\n"},
-                                                     {"b.esc", "plain b\n"},
-                                                 }));
-    const Collection c = List(lzh);
-    std::string error;
-    EXPECT_EQ(Read(c, "sub/../b.esc", &error), "up\n");
-    EXPECT_EQ(Read(c, "b.esc", &error), "plain b\n");
-    EXPECT_EQ(Read(c, "../../evil.esc", &error), "dotdot\n");
-    // ARCHIVE::MEMBER keeps the member's bytes as they are.
-    std::string error2;
-    TextStream* s = OpenAnimation(lzh + "::sub/../b.esc", Lock::None, &error2);
-    ASSERT_NE(s, nullptr) << error2;
-    EXPECT_EQ(Drain(s), "up\n");
-    CloseTextStream(s);
+    const std::vector<Entry> entries = {
+        {"../../evil.esc", "dotdot\n"}, {"/abs.esc", "absolute\n"},
+        {"C:\\dos.esc", "drive\n"},     {"sub/../b.esc", "up\n"},
+        {"b.esc", "plain b\n"},         {"bell\x07\x1b]2;x\n.esc", "controls\n"},
+    };
+    for (const std::string& archive : {Write("hostile.lzh", fixtures::Lzh(entries)),
+                                       Write("hostile.zip", fixtures::Zip(entries))}) {
+        SCOPED_TRACE(archive);
+        const Collection c = List(archive);
+        ASSERT_EQ(c.members.size(), entries.size());
+        std::string error;
+        EXPECT_EQ(Read(c, "sub/../b.esc", &error), "up\n");
+        EXPECT_EQ(Read(c, "b.esc", &error), "plain b\n");
+        EXPECT_EQ(Read(c, "../../evil.esc", &error), "dotdot\n");
+        // Control characters show as "?", and the shown name finds the member.
+        EXPECT_EQ(Read(c, "bell??]2;x?.esc", &error), "controls\n");
+        // ARCHIVE::MEMBER keeps the member's bytes as they are.
+        TextStream* s = OpenAnimation(archive + "::sub/../b.esc", Lock::None, &error);
+        ASSERT_NE(s, nullptr) << error;
+        EXPECT_EQ(Drain(s), "up\n");
+        CloseTextStream(s);
+    }
 }
 
 TEST(SafeOutputPath, StaysInsideTheFolder) {
