@@ -587,7 +587,8 @@ std::string HelpText(const char* keys) {
     text +=
         "\n"
         "Numbers are decimal, without a sign. Exit status: 0 success, 1 the file\n"
-        "cannot be read (or the export failed, its output untouched), 2 bad usage.\n";
+        "cannot be read (or the export failed, its output untouched), 2 bad usage.\n"
+        "The window ends with 0 also after \"Open error\", and with 1 without a display.\n";
     return text;
 }
 

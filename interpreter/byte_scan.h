@@ -1,14 +1,15 @@
 // Finding the next control byte in a run of text. Both the reader (CR, LF,
 // Ctrl-Z) and the line interpreter (NUL, TAB, LF, CR, ESC) look for bytes
 // below 0x1C, and text is mostly long runs without one: sixteen bytes a
-// step where the processor has SSE2 (every x86-64 does), eight elsewhere.
+// step where the processor has SSE2 (every x86-64 does), eight elsewhere
+// and in the portable build (VIDRO_PORTABLE).
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -41,7 +42,7 @@ inline const char* FindByteBelowByWords(const char* from, const char* end) {
 // that end at end, so that no step goes byte by byte.
 template <uint8_t Limit>
 inline const char* FindByteBelow(const char* floor, const char* from, const char* end) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
     const __m128i highest = _mm_set1_epi8(static_cast<char>(Limit - 1));
     // Bit i set where byte i of the block is below Limit: min(b, Limit - 1)
     // is b exactly there.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -62,7 +62,7 @@ void StoreByWords(Cell* cell, const uint8_t* text, long count, const Rgb& fg, co
     }
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
 // With SSE2 (every x86-64 has it) eight cells, 112 bytes, are seven 16-byte
 // stores. A cell is seven 16-bit halves (the character with the padding
 // byte, three of foreground, three of background), so eight cells are that
@@ -106,7 +106,7 @@ void StoreEight(Cell* at, const uint8_t* text, const EightCells& e) {
 #endif
 
 void StoreCells(Cell* cell, const uint8_t* text, long count, const Rgb& fg, const Rgb& bg) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
     if (count >= 8) {
         // The last eight are stored from the end, over cells already stored
         // with the same bytes, so that no loop runs over the odd cells.

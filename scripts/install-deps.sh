@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that VIDRO needs to build, play and test.
-# Runs apt-get as root, or through sudo; installs only what is missing.
+# Installs the Debian 12 packages that VIDRO needs; runs apt-get as root, or
+# through sudo, and installs only what is missing.
+#
+#   scripts/install-deps.sh          build, play and test (CI, scripts/test.sh)
+#   scripts/install-deps.sh --build  build and play (scripts/demo.sh)
+#   scripts/install-deps.sh --play   play a vidro built elsewhere: libraries and fonts
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgif-dev libwebp-dev libpng-dev
-  liblhasa-dev libarchive-dev lhasa zip
+# What the built player needs at run time.
+play=(
+  libqt6widgets6 qt6-qpa-plugins libgif7 libwebp7 libpng16-16 liblhasa0 libarchive13
   fonts-ipafont-gothic fonts-vlgothic
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev libvterm-dev
+)
+# What building the player needs.
+build=(
+  build-essential cmake pkg-config
+  qt6-base-dev libgif-dev libwebp-dev libpng-dev liblhasa-dev libarchive-dev
+)
+# What the tests, the benchmarks, the sanitizers, the fuzzer, the web player
+# and CI need.
+test=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev lhasa zip
+  clang clang-format libclang-rt-14-dev libvterm-dev
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
   desktop-file-utils libxml2-utils shared-mime-info valgrind
   groff-base man-db bash-completion zsh
   emscripten node-acorn nodejs chromium
 )
+
+with_tests=0
+case "${1:-}" in
+  --play) packages=("${play[@]}") ;;
+  --build) packages=("${play[@]}" "${build[@]}") ;;
+  "") packages=("${play[@]}" "${build[@]}" "${test[@]}"); with_tests=1 ;;
+  *) echo "usage: $0 [--play | --build]" >&2; exit 2 ;;
+esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The browser tests drive Debian's chromium with puppeteer-core, pinned by
@@ -42,12 +62,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  npm_packages
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-echo "Installing: ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-npm_packages
+if [ "$with_tests" -eq 1 ]; then npm_packages; fi

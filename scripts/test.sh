@@ -3,5 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=ON -DVIDRO_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
