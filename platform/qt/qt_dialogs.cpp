@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QStringDecoder>
 
@@ -222,7 +223,13 @@ BOOL QtGetOpenFileName(OPENFILENAME* record) {
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The dialog's file icons are drawn into Qt's pixmap cache under keys of
+    // their own, which no later dialog asks for again: kept, they would grow
+    // the program by about 20 KB with every File Change, up to the cache's
+    // limit of 10 MB. Qt draws again what it needs.
+    QPixmapCache::clear();
+    if (!accepted) return FALSE;
     const QString chosen = dialog.selectedFiles().first();
     if (record->lpstrFile != nullptr) *record->lpstrFile = QFile::encodeName(chosen).toStdString();
     if (record->lpstrFileTitle != nullptr)
