@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The soak run of the interpreter fuzzer (not part of CI): RUNS runs
+# (default 10^8) shared by JOBS processes (default: every core), from the
+# corpus kept in the tree, with the regressions replayed first. Prints the
+# runs each job did and the time; a finding is left in fuzz/regressions.
+#
+#   bench/fuzz_soak.sh [RUNS [JOBS]]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs=${1:-100000000}
+jobs=${2:-$(nproc)}
+per_scale=40000  # the interpreter's runs at scale 1 in fuzz/run.sh
+scale=$(((runs + per_scale - 1) / per_scale))
+start=$(date +%s)
+VIDRO_FUZZ_TARGETS=interpreter VIDRO_FUZZ_JOBS=$jobs "$root/fuzz/run.sh" "$scale"
+echo "fuzz_soak: $((scale * per_scale)) runs on $jobs jobs in $(($(date +%s) - start)) s"
