@@ -3,6 +3,7 @@
 #include "interpreter/interpret_line.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "resources/resources.h"
 #include "screen/font_state.h"
@@ -74,6 +75,7 @@ void AppendCommands(HWND window) {
 
 void ShutDown() {
     g_shell.window = nullptr;
+    ClosePlayerTimeline();
     if (g_player.file != nullptr) {
         CloseTextStream(g_player.file);
         g_player.file = nullptr;
