@@ -9,7 +9,17 @@
 
 namespace {
 
-std::unique_ptr<Timeline> g_timeline;
+// Closed at exit too, so that its reader is given back however the program
+// ends its run.
+struct PlayerTimelineHolder {
+    std::unique_ptr<Timeline> timeline;
+    ~PlayerTimelineHolder() {
+        if (timeline != nullptr) CloseTimeline(*timeline);
+    }
+};
+
+PlayerTimelineHolder g_holder;
+std::unique_ptr<Timeline>& g_timeline = g_holder.timeline;
 
 }  // namespace
 
