@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collection/collection.h"
+#include "collection/open_animation.h"
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
 #include "platform/qt/qt_platform.h"
@@ -227,7 +229,8 @@ bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* er
         return false;
     }
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(o.file, &file, error)) return false;
+    std::string title;
+    if (!ReadAnimation(o.file, &file, &title, error)) return false;
     const std::vector<uint16_t> codes = GlyphsOfFile(file);
     HWND window = StartExportScreen(o);
     if (window == nullptr) {
@@ -241,11 +244,31 @@ bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* er
         return false;
     }
     if (!page) return WriteOutput(out, atlas.data(), atlas.size());
-    const size_t slash = o.file.rfind('/');
-    const std::string title = o.file.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::string html =
-        WebPage(QString::fromUtf8(title.c_str()).toStdString(), file, atlas, o);
+    const std::string html = WebPage(title, file, atlas, o);
     return WriteOutput(out, html.data(), html.size());
+}
+
+bool ReadAnimation(const std::string& word, std::vector<uint8_t>* bytes, std::string* title,
+                   std::string* error) {
+    std::string archive, member;
+    if (!SplitMemberWord(word, &archive, &member)) {
+        const size_t slash = word.rfind('/');
+        *title = ShownName(word.substr(slash == std::string::npos ? 0 : slash + 1));
+        return ReadWholeFile(word, bytes, error);
+    }
+    Collection collection;
+    if (!OpenCollection(archive, &collection, error)) {
+        *error = "cannot open '" + archive + "': " + *error;
+        return false;
+    }
+    const Member* found = FindMember(collection, member);
+    if (found == nullptr) {
+        *error = "no member '" + member + "' in '" + archive + "'";
+        return false;
+    }
+    const size_t slash = found->shown.rfind('/');
+    *title = found->shown.substr(slash == std::string::npos ? 0 : slash + 1);
+    return ReadMember(collection, *found, bytes, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {

@@ -111,8 +111,9 @@ canvas { display: block; image-rendering: pixelated; }
 .bar button, .bar select { background: #333; color: #eee; border: 1px solid #555; border-radius: 3px;
   font: inherit; padding: 1px 6px; cursor: pointer; }
 .progress { flex: 1; height: 8px; background: #444; border-radius: 4px; cursor: pointer; position: relative; }
-.progress > div { position: absolute; left: 0; top: 0; bottom: 0; background: #4a8; border-radius: 4px; }
-.status { white-space: nowrap; font-variant-numeric: tabular-nums; }
+.progress > div { position: absolute; inset: 0; background: #4a8; border-radius: 4px;
+  transform-origin: left; transform: scaleX(0); will-change: transform; }
+.status { white-space: nowrap; font-variant-numeric: tabular-nums; contain: content; }
 .error { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;
   background: #300; color: #fcc; padding: 1em; text-align: center; white-space: pre-wrap; }
 .text { position: absolute; inset: 0 0 auto 0; margin: 0; padding: 4px; max-height: 100%; overflow: auto;
@@ -247,6 +248,7 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     pause() {
+      this._userActed = true;
       return this.ready.then(() => {
         if (this._state === 'playing') {
           this._setState('paused');
@@ -261,6 +263,7 @@ canvas { display: block; image-rendering: pixelated; }
     // location: seconds (a number), "NN%" (a share of the length), or
     // {line: N}.
     seek(location) {
+      this._userActed = true;
       return this.ready.then(() => {
         const line = this._lineOf(location);
         this._poster = false;
@@ -292,7 +295,9 @@ canvas { display: block; image-rendering: pixelated; }
       core.open(file, this._atlas.width, this._atlas.height);
       this.canvas.width = COLS * this._atlas.width;
       this.canvas.height = ROWS * this._atlas.height;
-      this._context = this.canvas.getContext('2d');
+      // A canvas in memory: every picture is put whole from the core's cells,
+      // never drawn by the GPU, so uploads stay cheap and read-backs exact.
+      this._context = this.canvas.getContext('2d', { willReadFrequently: true });
       this._image = this._context.createImageData(this.canvas.width, this.canvas.height);
       this._pixels = new Uint32Array(this._image.data.buffer);
       const pacing = this._pacing();
@@ -313,7 +318,8 @@ canvas { display: block; image-rendering: pixelated; }
       this._draw(true);
       this._setState('paused');
       this._resolveReady();
-      if (this.hasAttribute('autoplay')) this.play();
+      // A pause or a seek asked for before the file was ready wins.
+      if (this.hasAttribute('autoplay') && !this._userActed) this.play();
     }
 
     _pacing() {
@@ -376,7 +382,7 @@ canvas { display: block; image-rendering: pixelated; }
     _tick() {
       if (this._state !== 'playing') return;
       const played = this._core.advance(performance.now());
-      if (played > 0 || this._core.ended) this._requestDraw();
+      if (played > 0) this._requestDraw();
       if (this._core.ended && !this.hasAttribute('loop')) {
         this._setState('ended');
         this._requestDraw();
@@ -436,11 +442,20 @@ canvas { display: block; image-rendering: pixelated; }
       const h = a.height;
       const pixels = this._pixels;
       const stride = COLS * w;
-      let dirty = false;
+      // The rows and columns of cells that changed, to upload only those.
+      let top = ROWS;
+      let bottom = -1;
+      let leftmost = COLS;
+      let rightmost = -1;
       for (let i = 0; i < COLS * ROWS; ++i) {
         const head = cells[3 * i];
         if (!all && (head >>> 24) === 0) continue;
-        dirty = true;
+        const row = Math.floor(i / COLS);
+        const col = i % COLS;
+        if (row < top) top = row;
+        bottom = row;
+        if (col < leftmost) leftmost = col;
+        if (col > rightmost) rightmost = col;
         const code = head & 0xffff;
         const half = (head >>> 16) & 0xff;
         const fg = cells[3 * i + 1];
@@ -474,7 +489,10 @@ canvas { display: block; image-rendering: pixelated; }
           }
         }
       }
-      if (dirty) this._context.putImageData(this._image, 0, 0);
+      if (bottom >= 0) {
+        this._context.putImageData(this._image, 0, 0, leftmost * w, top * h,
+          (rightmost - leftmost + 1) * w, (bottom - top + 1) * h);
+      }
       this._updateStatus();
     }
 
@@ -540,18 +558,34 @@ canvas { display: block; image-rendering: pixelated; }
       this._updateStatus();
     }
 
+    // While playing the status follows four times a second: each change of
+    // its text costs the page a layout.
     _updateStatus() {
       const core = this._core;
       if (!core) return;
+      if (this._state === 'playing') {
+        const now = performance.now();
+        if (now - (this._statusAt || 0) < 250) {
+          if (!this._statusTimer) this._statusTimer = setTimeout(() => {
+            this._statusTimer = 0;
+            this._updateStatus();
+          }, 250);
+          return;
+        }
+        this._statusAt = now;
+      }
       const line = core.line;
       const count = core.lineCount;
       const now = core.lineTime(line);
       const state = this._state === 'playing' && this.hasAttribute('loop') ? 'endless' :
         this._state === 'ended' ? 'at the end' : this._state;
-      this._status.textContent =
+      const text =
         (this._title ? this._title + '  ' : '') + 'line ' + line + ' / ' + count + '  ' +
         formatTime(now) + ' / ' + formatTime(core.duration) + '  ' + this._speed + '\u00d7  ' + state;
-      this._progressFill.style.width = (count ? (100 * line) / count : 0) + '%';
+      // Only what changed, so that a tick costs no style work otherwise.
+      if (text !== this._statusText) this._status.textContent = this._statusText = text;
+      const share = 'scaleX(' + (count ? Math.round((1000 * line) / count) / 1000 : 0) + ')';
+      if (share !== this._progressShare) this._progressFill.style.transform = this._progressShare = share;
     }
 
     _wire() {

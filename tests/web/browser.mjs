@@ -132,6 +132,9 @@ function firstDifference(a, b, width) {
 
 const demo = path.join(root, 'examples', 'demo.esc');
 const files = [demo, ...animationFiles(corpus)];
+// A member of an archive, as ARCHIVE::MEMBER names it.
+const member = corpus ? path.join(corpus, 'archives', 'lha213__lh5.lzh') : '';
+if (member && fs.existsSync(member)) files.push(member + '::GPL-2');
 let pictures = 0;
 for (const file of files) {
   const count = lineCount(file);
