@@ -1,4 +1,5 @@
-// The web player in Debian's chromium, headless, from file:// pages that
+// The web player in Debian's chromium (and Firefox ESR for the pixels),
+// headless, from file:// pages that
 // vidro --export writes: the canvas against vidro --export x.png --at N,
 // pixel for pixel, for several lines of the demo and of every corpus file;
 // then pause, seek, speed, the keys, the progress bar, the screen as text,
@@ -73,8 +74,8 @@ const browser = await puppeteer.launch({
 });
 
 const consoleErrors = [];
-async function open(url, { errorsExpected = false } = {}) {
-  const page = await browser.newPage();
+async function open(url, { errorsExpected = false, within = browser } = {}) {
+  const page = await within.newPage();
   await page.evaluateOnNewDocument(() => {
     window.playerEvents = [];
     for (const name of ['play', 'pause', 'end']) {
@@ -330,6 +331,30 @@ check(/<meta http-equiv="Content-Security-Policy" content="default-src 'none'; s
   'the exported page carries its strict policy');
 
 await browser.close();
+
+// --- Firefox: the same pages, the same pixels ------------------------------
+
+const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
+if (!fs.existsSync(firefoxPath)) {
+  fail('no Firefox at ' + firefoxPath + ' (scripts/install-deps.sh installs firefox-esr)');
+} else {
+  const firefox = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath, headless: true });
+  let compared = 0;
+  for (const file of files.slice(0, 4)) {
+    const count = lineCount(file);
+    const page = await open(pathToFileURL(exportPage(file)).href, { within: firefox });
+    for (const n of [0, Math.floor(count / 2), count]) {
+      const got = await canvasAt(page, n);
+      ++compared;
+      const difference = firstDifference(got.rgb, exportedPicture(file, n), got.width);
+      check(difference === null, 'Firefox: ' + path.basename(file) + ' at line ' + n + ' differs at ' + difference);
+    }
+    await page.close();
+  }
+  await firefox.close();
+  console.log('firefox: ' + compared + ' pictures compared');
+}
+
 for (const e of consoleErrors) fail('console: ' + e);
 fs.rmSync(tmp, { recursive: true, force: true });
 console.log(failures === 0 ? 'browser: all passed' : 'browser: ' + failures + ' failed');
