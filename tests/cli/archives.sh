@@ -79,19 +79,20 @@ for archive in "$corpus"/*.lzh "$corpus"/*.lzs "$corpus"/*.pma; do
     cut -f1,2 "$work/lha" | diff -u - <(cut -f1,2 "$work/vidro") >"$work/diff" ||
         fail "$(basename "$archive"): --list differs from lha l: $(cat "$work/diff")"
     # Each member traces as the file lha extracts (a member of more than
-    # 200 KB, whose trace takes long, gives the same dump of the end); where
+    # 200 KB, whose trace takes long, gives the same dump after its first
+    # 5000 lines: its CRC, checked before it plays, covers the rest); where
     # lha finds the member damaged, vidro refuses it and says so.
     while IFS=$'\t' read -r _ size name ours; do
         members=$((members + 1))
         if lha -pq "$archive" "$name" >"$work/member" 2>/dev/null &&
             lha t "$archive" "$name" >/dev/null 2>&1; then
-            mode=--trace
-            [ "$size" -gt 200000 ] && mode=--dump
-            "$vidro" $mode "$work/member" >"$work/expected"
-            "$vidro" $mode "$archive::$ours" >"$work/out" 2>"$work/err" ||
+            mode=(--trace)
+            [ "$size" -gt 200000 ] && mode=(--dump --after 5000)
+            "$vidro" "${mode[@]}" "$work/member" >"$work/expected"
+            "$vidro" "${mode[@]}" "$archive::$ours" >"$work/out" 2>"$work/err" ||
                 fail "$(basename "$archive")::$ours: $(cat "$work/err")"
             cmp -s "$work/expected" "$work/out" ||
-                fail "$(basename "$archive")::$ours: $mode differs from lha's file"
+                fail "$(basename "$archive")::$ours: ${mode[*]} differs from lha's file"
         else
             "$vidro" --trace "$archive::$ours" >/dev/null 2>"$work/err" &&
                 fail "$(basename "$archive")::$ours played though lha finds it damaged"
