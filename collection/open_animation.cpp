@@ -60,7 +60,12 @@ TextStream* OpenArchiveMember(const std::string& archive, const std::string& nam
     if (!OpenCollection(archive, &collection, error)) return nullptr;
     const Member* member = FindMember(collection, name);
     if (member == nullptr) {
-        *error = "the archive holds no member of that name";
+        // INNER.LZH::X.ESC: a member of an archive that is itself a member.
+        const size_t inner = name.find("::");
+        const Member* outer =
+            inner != std::string::npos ? FindMember(collection, name.substr(0, inner)) : nullptr;
+        *error = outer != nullptr && outer->archive ? "an archive inside an archive is not opened"
+                                                    : "the archive holds no member of that name";
         return nullptr;
     }
     return OpenMember(collection, *member, lock, error);

@@ -325,6 +325,10 @@ TEST_F(CollectionTest, AMemberPlaysFromMemoryWhileTheArchiveIsLocked) {
     CloseTextStream(s);
     EXPECT_EQ(OpenAnimation(zip + "::missing.esc", Lock::None, &error), nullptr);
     EXPECT_EQ(error, "the archive holds no member of that name");
+    const std::string outer =
+        Write("outer.zip", fixtures::Zip({{"INNER.LZH", fixtures::Lzh({{"X.ESC", "x\n"}})}}));
+    EXPECT_EQ(OpenAnimation(outer + "::INNER.LZH::X.ESC", Lock::None, &error), nullptr);
+    EXPECT_EQ(error, "an archive inside an archive is not opened");
 }
 
 TEST(ExpansionBudget, RefusesPastTheLimit) {

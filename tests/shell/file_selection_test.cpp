@@ -14,6 +14,7 @@
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "shell/file_selection.h"
+#include "tests/collection/archive_fixtures.h"
 #include "tests/shell/shell_platform.h"
 
 namespace {
@@ -133,6 +134,37 @@ TEST_F(FileSelection, FailedOpenShowsTheUpperCasedPath) {
                   (Lines{"MessageBeep 16", "MessageBox \"" + c.shown + "\" \"Open error\" 0010"}));
     }
     ::close(holder);
+}
+
+TEST_F(FileSelection, ArchiveMemberPlaysWithItsArchiveLocked) {
+    fixtures::Entry damaged("bad.esc", "x\n");
+    damaged.badCrc = true;
+    const std::string zip = dir.Write(
+        "set.zip", fixtures::Zip({{"sub/../a.esc", "member\n"}, {"a.esc", "other\n"}, damaged}));
+    const auto kept = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    FileFromCommandLine("set.zip::sub/../a.esc");
+    std::filesystem::current_path(kept);
+    // The member's part is a name inside the archive, not resolved as a path.
+    EXPECT_EQ(g_player.path, zip + "::sub/../a.esc");
+    ASSERT_TRUE(OpenChosenFile(window));
+    EXPECT_EQ(RecordedCalls(), (Lines{"SetWindowText \"VIDRO - SET.ZIP::SUB/../A.ESC\""}));
+    EXPECT_EQ(FirstLine(), "member\n");
+    const int other = ::open(zip.c_str(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    CloseTextStream(g_player.file);
+    g_player.file = nullptr;
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    Recording().calls.clear();
+    g_player.path = zip + "::bad.esc";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenChosenFile(window));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("vidro: Open error: '" + zip + "::bad.esc': it is damaged: ", 0), 0u)
+        << said;
+    EXPECT_EQ(RecordedCalls().size(), 2u);  // the beep and the box
 }
 
 TEST_F(FileSelection, OpenFileIsLockedAgainstOtherPrograms) {
