@@ -28,6 +28,18 @@ echo "4 files, 12 bytes in 2 sources" | diff -u - "$work/err" || fail "--list su
 "$vidro" --trace "$work/$(printf '\x83\x51\x81\x5b\x83\x80/\x95\x5c\x8e\xa6').ESC" >/dev/null ||
     fail "a Shift_JIS-named file plays by its bytes"
 
+# The same folder packed as ZIP, tar and 7z lists the same files and plays
+# its members.
+(cd "$work/set" && zip -qr "$work/set.zip" . && tar -czf "$work/set.tgz" b10.esc b9.esc sub &&
+    { ! command -v 7z >/dev/null || 7z a -bso0 -bsp0 "$work/set.7z" . >/dev/null; })
+for packed in "$work/set.zip" "$work/set.tgz" "$work/set.7z"; do
+    [ -f "$packed" ] || continue
+    "$vidro" --list "$packed" 2>/dev/null | sed "s|::|/|; s|$packed|SET|" >"$work/out"
+    printf '2\tSET/b9.esc\n3\tSET/b10.esc\n5\tSET/sub/c.ESC\n' | diff -u - "$work/out" ||
+        fail "--list $(basename "$packed")"
+    "$vidro" --print "$packed::sub/c.ESC" | head -1 | grep -qx sub || fail "$(basename "$packed")::sub/c.ESC plays"
+done
+
 # A member over 256 MiB is refused by its size, before it is decoded.
 if command -v zip >/dev/null; then
     head -c 300000000 /dev/zero | (cd "$work" && zip -q bomb.zip -)
