@@ -41,6 +41,7 @@ struct TextStream {
     uint64_t consumed = 0;
     bool ended = false;  // end of file, a Ctrl-Z or a read error met
     bool pipe = false;   // a FIFO or other file read without waiting
+    bool fifo = false;   // a FIFO or pipe, whose writer may come later
     bool later = false;  // the last read found nothing yet
     bool noWriter = false;
 };
@@ -79,7 +80,7 @@ size_t ReadSome(TextStream* s, char* at, size_t room) {
         if (n < 0 && errno == EAGAIN && s->pipe) {
             s->noWriter = false;
             s->later = true;
-        } else if (n == 0 && s->pipe) {
+        } else if (n == 0 && s->fifo) {
             // No writer: none has come yet, or the last has gone (the end).
             const bool hungUp = (Ready(s->fd) & POLLHUP) != 0;
             s->later = s->noWriter = !hungUp;
@@ -158,6 +159,7 @@ TextStream* OpenPlayedFile(const char* path) {
     if (!pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     TextStream* s = TextStreamFromDescriptor(fd);
     s->pipe = pipe;
+    s->fifo = S_ISFIFO(info.st_mode);
     if (S_ISFIFO(info.st_mode)) {
         // Until something comes, a FIFO without a writer reads as empty.
         s->noWriter = Ready(fd) == 0;

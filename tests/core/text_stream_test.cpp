@@ -264,6 +264,13 @@ TEST(TextStream, APlayedFileIsLockedAndAFailureSaysWhy) {
         EXPECT_EQ(errno, path[1] == 'n' ? ENOENT : EISDIR);
     }
     EXPECT_EQ(OpenErrorText("b.esc", ENOENT), "Open error: 'b.esc': No such file or directory");
+    // A device read without waiting still has an end.
+    TextStream* null = OpenPlayedFile("/dev/null");
+    ASSERT_NE(null, nullptr);
+    char line[kLineBufferSize];
+    EXPECT_EQ(ReadTextLine(null, line), -1);
+    EXPECT_FALSE(TextStreamWaitsForWriter(null));
+    CloseTextStream(null);
 }
 
 TEST(TextStream, InterpreterStopsAtTheNulOfAPiece) {
