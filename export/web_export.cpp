@@ -208,7 +208,15 @@ std::string WebPage(const std::string& title, const std::vector<uint8_t>& file,
     page += "<title>" + name + "</title>\n";
     page += "<style>" + style + "</style>\n";
     page += "</head>\n<body>\n";
-    page += "<vidro-player autoplay fit=\"both\" tick-ms=\"" + std::string(tick) + "\">\n";
+    // The export's pacing is the page's: --tick-ms, --baud and --speed.
+    std::string pacing = " tick-ms=\"" + std::string(tick) + "\"";
+    if (o.baud > 0) pacing += " pacing=\"baud\" baud=\"" + std::to_string(o.baud) + "\"";
+    if (o.speed != 1.0) {
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%g", o.speed);
+        pacing += " speed=\"" + std::string(speed) + "\"";
+    }
+    page += "<vidro-player autoplay fit=\"both\"" + pacing + ">\n";
     page +=
         "<script type=\"application/octet-stream\" data-part=\"glyphs\" "
         "data-encoding=\"deflate\">" +

@@ -294,6 +294,25 @@ if (screenshot) {
 }
 await page.close();
 
+// --- the export's pacing is the page's ------------------------------------
+
+const baudPage = path.join(tmp, 'baud.html');
+run('--export', baudPage, demo, '--baud', '2400', '--speed', '2', '--quiet');
+const paced = await open(pathToFileURL(baudPage).href);
+const pacedState = await paced.evaluate(async () => {
+  const e = document.querySelector('vidro-player');
+  await e.ready;
+  await e.pause();
+  return { duration: e.duration, speed: e.speed, pacing: e.getAttribute('pacing') };
+});
+// At 2400 baud, 240 bytes a second, twice over: the file's bytes up to its
+// last line, CRs included, in that time.
+const demoBytes = fs.statSync(demo).size;
+check(pacedState.pacing === 'baud' && pacedState.speed === 2 &&
+  Math.abs(pacedState.duration - (demoBytes / 480) * 1000) < 1000,
+  '--baud 2400 --speed 2: ' + JSON.stringify(pacedState) + ' for ' + demoBytes + ' bytes');
+await paced.close();
+
 // --- bad files: an error in the element, never a hung page ----------------
 
 const script = path.join(tmp, 'vidro-player.js');
