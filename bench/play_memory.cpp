@@ -13,7 +13,7 @@ void UseHeadlessPlayback() {
 
 long PlayFromMemory(const uint8_t* data, size_t size) {
     TextStream* stream = TextStreamFromMemory(data, size);
-    ResetScreen();
+    ResetScreenModel();
     InterpretLine(nullptr, kStartString);
     const char* text;
     long lines = 0;

@@ -51,7 +51,7 @@ HWND OpenDemoWindow() {
                                nullptr, nullptr);
     FileFromCommandLine(VIDRO_DEMO_FILE);
     if (window == nullptr || !OpenChosenFile(window)) return nullptr;
-    ResetScreen();
+    ResetScreenModel();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     InterpretLine(window, kStartString);

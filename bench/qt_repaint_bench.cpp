@@ -14,7 +14,7 @@
 namespace {
 
 void FillScreen() {
-    ResetScreen();
+    ResetScreenModel();
     static const Rgb kColours[] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 0}};
     const char* text = "VIDRO \x8A\xBF\x8E\x9A\x82\xA9\x82\xC8 \xB1\xB2\xB3 0123456789 ";
     const int n = static_cast<int>(std::strlen(text));

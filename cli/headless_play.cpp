@@ -10,7 +10,7 @@ TextStream* BeginHeadlessPlay(const std::string& path, std::string* error) {
     if (stream == nullptr) return nullptr;
     SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    ResetScreenModel();
     InterpretLine(nullptr, kStartString);
     return stream;
 }

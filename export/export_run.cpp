@@ -60,7 +60,7 @@ HWND StartExportScreen(const CommandLine& o) {
     HWND window =
         CreateSurfaceWindow(kScreenCols * o.cell.width, kScreenRows * o.cell.height, nullptr);
     if (window == nullptr) return nullptr;
-    ResetScreen();
+    ResetScreenModel();
     RepaintScreen(window);
     InterpretLine(window, kStartString);
     return window;

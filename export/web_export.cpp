@@ -106,7 +106,7 @@ std::vector<uint16_t> GlyphsOfFile(const std::vector<uint8_t>& file) {
     SetPlatformBackend(&noting);
     const CellSize keptCell = g_cellSize;
     g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    ResetScreenModel();
     RepaintScreen(kAnyWindow);
     InterpretLine(kAnyWindow, kStartString);
     TextStream* stream = TextStreamFromMemory(file.data(), file.size());

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    ResetScreenModel();
     g_window = (mode & 4) != 0 ? reinterpret_cast<HWND>(uintptr_t{0x100}) : nullptr;
     InterpretLine(g_window, kStartString);
 

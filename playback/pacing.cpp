@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-PacingState g_pacing;
+// As ResetPacing leaves it, so that a restart before any reset finds a clock.
+PacingState g_pacing{kPaceTicks, kDefaultTickMs, 1.0, 0, SteadyClockMicros, 0, 0, 0, 0};
 
 namespace {
 

@@ -1,40 +1,13 @@
 #include "playback/playback.h"
 
 #include "interpreter/interpret_line.h"
+#include "playback/end_of_file.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
 #include "playback/text_stream.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
-
-namespace {
-
-// Indexed by command id; 0 is no command.
-bool g_commandEnabled[kAboutCommand + 1] = {false, true, true, true, true, true, true, true};
-
-void Rewind() {
-    if (g_player.file != nullptr) RewindTextStream(g_player.file);
-}
-
-}  // namespace
-
-// The system menu that start-up appended the commands to; asking with
-// FALSE hands back that same menu every time.
-void SetCommandState(HWND window, UINT id, bool enabled) {
-    if (id >= 1 && id <= kAboutCommand) g_commandEnabled[id] = enabled;
-    EnableMenuItem(GetSystemMenu(window, FALSE), id,
-                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-bool CommandEnabled(UINT id) {
-    return id >= 1 && id <= kAboutCommand && g_commandEnabled[id];
-}
-
-void AllCommandsEnabled() {
-    for (UINT id = 1; id <= kAboutCommand; ++id)
-        g_commandEnabled[id] = true;
-}
 
 LRESULT Tick(HWND window) {
     PostMessage(window, WM_USER, 0, 0);
@@ -49,9 +22,7 @@ void PumpLine(HWND window) {
     const int n = ReadTextLine(g_player.file, line);
     if (n == kTextLineLater) return;  // a pipe with nothing yet
     if (n < 0) {
-        // A read error counts as the end of the file.
-        SetCommandState(window, kRePlayCommand, true);
-        if (g_player.endless != 0) Rewind();
+        MeetEndOfFile(window);
         return;
     }
     InterpretLine(window, line);
@@ -94,7 +65,7 @@ LRESULT ContinuePlayback(HWND window) {
 LRESULT RePlay(HWND window) {
     ClearScreen(window);
     InterpretLine(window, kStartString);
-    Rewind();
+    RewindFile();
     g_player.endless = 0;
     SetCommandState(window, kRePlayCommand, false);
     SetCommandState(window, kEndresCommand, true);
@@ -103,7 +74,7 @@ LRESULT RePlay(HWND window) {
 
 LRESULT Endres(HWND window) {
     InterpretLine(window, kStartString);
-    Rewind();
+    RewindFile();
     g_player.endless = 1;
     SetCommandState(window, kRePlayCommand, true);
     SetCommandState(window, kEndresCommand, false);
@@ -113,8 +84,10 @@ LRESULT Endres(HWND window) {
 void RestartAfterFileChange(HWND window) {
     ClearScreen(window);
     ResetScreen();
-    SetCommandState(window, kContinueCommand, false);
-    SetCommandState(window, kPauseCommand, true);
-    SetCommandState(window, kRePlayCommand, false);
-    SetCommandState(window, kEndresCommand, true);
+    SetStartCommandStates(window);
+}
+
+void RestartRun() {
+    ForgetHeldLine();
+    RestartPacing();
 }

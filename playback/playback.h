@@ -1,26 +1,9 @@
 // Playback control: the timer tick that asks for lines, the line pump that
-// reads and plays one line per request, and the playback commands with the
-// enabled or grayed state of their menu items.
+// reads and plays one line per request, and the playback commands.
 #pragma once
 
 #include "platform/platform.h"
-
-// The seven commands of the system menu, by command id.
-inline constexpr UINT kFontChangeCommand = 1;
-inline constexpr UINT kPauseCommand = 2;
-inline constexpr UINT kContinueCommand = 3;
-inline constexpr UINT kRePlayCommand = 4;
-inline constexpr UINT kEndresCommand = 5;
-inline constexpr UINT kFileChangeCommand = 6;
-inline constexpr UINT kAboutCommand = 7;
-
-// Enables or grays command id in the window's system menu, and keeps the
-// state for CommandEnabled.
-void SetCommandState(HWND window, UINT id, bool enabled);
-// Whether command id can be chosen now (a grayed command cannot).
-bool CommandEnabled(UINT id);
-// Every command enabled, as they are when appended to the menu.
-void AllCommandsEnabled();
+#include "playback/commands.h"
 
 // WM_TIMER: posts two line requests (WM_USER, 0, 0) to window; returns 0.
 LRESULT Tick(HWND window);
@@ -42,3 +25,6 @@ LRESULT Endres(HWND window);
 // file is open (or has failed to open): clear, reset, and the menu states of
 // a fresh start.
 void RestartAfterFileChange(HWND window);
+// After a restart or another file: the line read ahead for the old run is
+// dropped and the pace starts afresh.
+void RestartRun();

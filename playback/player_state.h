@@ -15,3 +15,7 @@ struct PlayerState {
 };
 
 extern PlayerState g_player;
+
+// The screen model reset (blank cells, cursor home, default colours), and
+// the paused and endless flags cleared.
+void ResetScreen();

@@ -1,8 +1,8 @@
 #include "playback/read_ahead.h"
 
 #include "interpreter/interpret_line.h"
+#include "playback/end_of_file.h"
 #include "playback/pacing.h"
-#include "playback/playback.h"
 #include "playback/player_state.h"
 
 HeldLine g_heldLine;
@@ -15,7 +15,7 @@ bool HoldNextLine(HWND window) {
     const int n = ReadTextLine(g_player.file, held.line);
     if (n == kTextLineLater) return false;
     if (n < 0) {
-        PumpLine(window);
+        MeetEndOfFile(window);
         return false;
     }
     held.cost = static_cast<long>(TextStreamPosition(g_player.file) - before);

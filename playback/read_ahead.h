@@ -15,9 +15,8 @@ struct HeldLine {
 extern HeldLine g_heldLine;
 
 // Reads the next line into the hold unless one is held; false when none
-// could be read. At the end of the file the line pump itself meets the end
-// (the reader's end stays until a rewind), so that the end is handled as in
-// the tick model: "RePlay" enabled, and in endless repeat the rewind.
+// could be read. At the end of the file it meets the end as the line pump
+// does: "RePlay" enabled, and in endless repeat the rewind.
 bool HoldNextLine(HWND window);
 // Plays the held line and empties the hold.
 void PlayHeldLine(HWND window);

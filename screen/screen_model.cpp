@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "playback/player_state.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #define VIDRO_GUARD_STORE 1
 #elif defined(__has_feature)
@@ -52,11 +50,9 @@ ScreenBuffer g_screen{g_cellStore};
 TerminalState g_terminal;
 char BlankRun[kBlankRunLength];
 
-void ResetScreen() {
+void ResetScreenModel() {
     PlaceAtStoreStart(false);  // every cell is blanked below
     std::memset(BlankRun, ' ', sizeof BlankRun);
-    g_player.endless = 0;
-    g_player.paused = 0;
     g_terminal.fg = kWhite;
     g_terminal.bg = kBlack;
     g_terminal.fgMode = 1;

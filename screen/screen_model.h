@@ -81,7 +81,9 @@ constexpr long PlaceOf(int16_t row, int16_t col) {
     return long{row} * kScreenCols + col;
 }
 
-void ResetScreen();
+// Blank cells, the cursor at the top left, the default colours. The
+// player's flags are reset with it by ResetScreen (playback/player_state.h).
+void ResetScreenModel();
 // Rows 1..24 become rows 0..23; row 24 stays as it was.
 void ScrollScreenCellsUp();
 void SetForeground(int16_t red, int16_t green, int16_t blue);

@@ -41,11 +41,6 @@ void RestartLivePacing() {
     if (g_shell.pacedTimer) RestartPacing();
 }
 
-void RestartRun() {
-    ForgetHeldLine();
-    RestartLivePacing();
-}
-
 std::string SpeedNote() {
     char buffer[80];
     if (g_pacing.model == kPaceBaud) {

@@ -17,9 +17,6 @@ LRESULT PacedTick(HWND window);
 // After "Continue": the clock starts afresh, so a pause is no credit of
 // bytes to be played in a burst.
 void RestartLivePacing();
-// After a restart or another file: also the line read ahead for the old
-// run is dropped.
-void RestartRun();
 // "+" (direction > 0) or "-": one step of the speed ladder; the new speed
 // shows over the picture for a moment.
 void ChangeSpeed(HWND window, int direction);

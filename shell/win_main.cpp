@@ -68,9 +68,7 @@ void AppendCommands(HWND window) {
         AppendMenu(g_shell.systemMenu, entry.flags, entry.id, entry.text);
     }
     AllCommandsEnabled();
-    SetCommandState(window, kContinueCommand, false);
-    SetCommandState(window, kRePlayCommand, false);
-    SetCommandState(window, kEndresCommand, true);
+    SetStartCommandStates(window, true);
 }
 
 void ShutDown() {

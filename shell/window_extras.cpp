@@ -6,7 +6,6 @@
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "shell/file_selection.h"
-#include "shell/live_controls.h"
 #include "shell/screen_text.h"
 #include "shell/shell_state.h"
 

@@ -45,8 +45,7 @@ std::string SpeedText() {
 // The restarts forget the line held for the old run.
 void Restart(LRESULT (*command)(HWND), const char* name) {
     command(nullptr);
-    ForgetHeldLine();
-    RestartPacing();
+    RestartRun();
     Say(name);
 }
 
@@ -63,10 +62,7 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     InterpretLine(nullptr, kStartString);
     // The terminal has no menu, but the commands' states decide which keys
     // work, as a grayed item of the window's menu cannot be chosen.
-    SetCommandState(nullptr, kPauseCommand, true);
-    SetCommandState(nullptr, kContinueCommand, false);
-    SetCommandState(nullptr, kRePlayCommand, false);
-    SetCommandState(nullptr, kEndresCommand, true);
+    SetStartCommandStates(nullptr);
     ForgetHeldLine();
     g_ttyPlayer.quit = false;
     g_ttyPlayer.suspend = false;

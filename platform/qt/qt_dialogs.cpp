@@ -70,7 +70,7 @@ QPixmap IconPixmap(const char* name) {
 int QtDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC procedure) {
     const DialogTemplate* t = FindDialogTemplate(templateName);
     if (t == nullptr) return -1;
-    QtWindow* record = NewDialogWindow();
+    QtWindow* record = NewWindowRecord();
     record->dialogProcedure = procedure;
 
     QWidget* parent = OwnerWidget(owner);

@@ -126,13 +126,15 @@ inline QtContext* ToContext(HDC h) {
     return reinterpret_cast<QtContext*>(h);
 }
 
-// qt_window.cpp
+// qt_window_list.cpp
+QtWindow* NewWindowRecord();  // a record for a window's or a dialog's handle
 bool IsLiveWindow(QtWindow* window);
+void DeleteWindowWidgets();
+
+// qt_window.cpp
 void SendSizeNotification(QtWindow* window);
 void ResizeSurface(QtWindow* window, QSize client, qreal dpr);
 void FillWindowTable(PlatformBackend& table);
-QtWindow* NewDialogWindow();  // a record for a dialog's handle
-void DeleteWindowWidgets();
 
 // qt_messages.cpp
 void KickMessagePump();     // something may be due: a message, a paint, a tick

@@ -30,7 +30,6 @@ constexpr Qt::WindowStates kNotNormal =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
 std::vector<QtWindowClass> g_classes;
-std::vector<std::unique_ptr<QtWindow>> g_windows;  // kept until exit: handles stay checkable
 
 const QtWindowClass* FindClass(const char* name) {
     if (name == nullptr) return nullptr;
@@ -65,17 +64,12 @@ WORD QtRegisterClass(const WNDCLASS* windowClass) {
     return static_cast<WORD>(g_classes.size());
 }
 
-QtWindow* NewWindow() {
-    g_windows.push_back(std::make_unique<QtWindow>());
-    return g_windows.back().get();
-}
-
 HWND QtCreateWindow(const char* className, const char* caption, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     void* createParams) {
     const QtWindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
-    QtWindow* window = NewWindow();
+    QtWindow* window = NewWindowRecord();
     window->procedure = windowClass->procedure;
     window->classStyle = windowClass->style;
     if (windowClass->background != nullptr &&
@@ -283,25 +277,6 @@ HCURSOR QtLoadCursor(HINSTANCE, const char*) {
 
 }  // namespace
 
-bool IsLiveWindow(QtWindow* window) {
-    if (window == nullptr) return false;
-    for (const auto& w : g_windows) {
-        if (w.get() == window) return !w->destroyed;
-    }
-    return false;
-}
-
-QtWindow* NewDialogWindow() {
-    return NewWindow();
-}
-
-// Widgets of windows never destroyed, or destroyed after the last turn of
-// the event loop, go with the application.
-void DeleteWindowWidgets() {
-    for (const auto& w : g_windows)
-        delete w->widget.data();
-}
-
 void SendSizeNotification(QtWindow* window) {
     if (window->procedure == nullptr) return;
     int kind = SIZE_RESTORED;
@@ -354,7 +329,7 @@ void ResizeSurface(QtWindow* window, QSize client, qreal dpr) {
 }
 
 HWND CreateSurfaceWindow(int clientWidth, int clientHeight, WNDPROC_T procedure) {
-    QtWindow* window = NewWindow();
+    QtWindow* window = NewWindowRecord();
     window->procedure = procedure;
     window->systemMenu.owner = window;
     ResizeSurface(window, QSize(std::max(0, clientWidth), std::max(0, clientHeight)), 1.0);

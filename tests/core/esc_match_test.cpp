@@ -46,7 +46,7 @@ int ReferenceCount(const std::string& bytes) {
 TEST(EscMatch, AgreesWithTheFormTableOnGeneratedBytes) {
     SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    ResetScreenModel();
     // Bytes that the forms test, and some that they must not take for those.
     const std::string alphabet = "[[[0123456789;;;;;ABCDHKJLMmsu*n)>hl5 +-\n\t\x81\xe0\x30x";
     std::mt19937 random(20261220);

@@ -15,7 +15,7 @@ inline void FreshScreen() {
     UseRecordingPlatform();
     g_cellSize = CellSize{8, 16};
     g_fontState.font = nullptr;
-    ResetScreen();
+    ResetScreenModel();
 }
 
 inline std::string RgbText(const Rgb& c) {

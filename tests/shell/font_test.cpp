@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         UseRecordingPlatform();
         window = RecordingWindow();
-        ResetScreen();  // the grid of 80 x 25 that "Font Change" fits the window to
+        ResetScreenModel();  // the grid of 80 x 25 that "Font Change" fits the window to
         InitFont();
     }
     void ExpectCell(int width, int height) {

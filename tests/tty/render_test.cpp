@@ -17,7 +17,7 @@ namespace {
 void FreshScreen() {
     SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    ResetScreenModel();
     InterpretLine(nullptr, kStartString);
 }
 

@@ -1,0 +1,11 @@
+// What meeting the end of the file does, for the line pump and the
+// read-ahead alike.
+#pragma once
+
+#include "platform/platform.h"
+
+// Back to the first line of the file being played, if one is open.
+void RewindFile();
+// The end of the file (or a read error, which counts as the end): "RePlay"
+// is enabled and, in endless repeat, the file starts again.
+void MeetEndOfFile(HWND window);

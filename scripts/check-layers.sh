@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header of a layer above its own. The build
+# catches calls upwards (every layer links on its own, see CMakeLists.txt);
+# this catches the includes, also those of inline code and constants.
+# Run as: scripts/check-layers.sh [source dir]
+set -u
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+cd "$root" || exit 2
+
+# What each layer may include besides itself; folders not named here are
+# not checked.
+declare -A allowed=(
+    [text]=""
+    [platform]=""
+    [screen]="platform text"
+    [interpreter]="screen platform text"
+    [playback]="interpreter screen platform text"
+    [resources]="platform"
+    [collection]="playback interpreter screen platform text"
+    [platform/qt]="platform text"
+    [shell]="resources collection playback interpreter screen platform text"
+    [shell/qt]="shell platform/qt resources collection playback interpreter screen platform text"
+    [tty]="collection playback interpreter screen platform text"
+    [export]="cli/options.h collection platform/qt playback interpreter screen platform text"
+)
+
+# The layer of a path: platform/qt and shell/qt are layers of their own.
+layer_of() {
+    case "$1" in
+        platform/qt/*) echo platform/qt ;;
+        shell/qt/*) echo shell/qt ;;
+        *) echo "${1%%/*}" ;;
+    esac
+}
+
+failures=0
+while IFS= read -r file; do
+    layer=$(layer_of "$file")
+    [ -n "${allowed[$layer]+set}" ] || continue
+    while IFS= read -r line; do
+        header=${line#*\"}
+        header=${header%%\"*}
+        [[ "$header" == */* ]] || continue
+        target=$(layer_of "$header")
+        [ "$target" = "$layer" ] && continue
+        ok=false
+        for a in ${allowed[$layer]}; do
+            if [ "$a" = "$target" ] || [ "$a" = "$header" ]; then ok=true; fi
+        done
+        if ! $ok; then
+            echo "$file: $layer includes $header ($target is not below it)"
+            failures=$((failures + 1))
+        fi
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+done < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||')
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures include(s) against the layers"
+    exit 1
+fi
+echo "layers: every include goes downwards"
