@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a file includes a header of a layer above its own. The build
+# Fails when a file includes a header of a layer above its own, or when a
+# layer's source is missing from its CMakeLists.txt. The build
 # catches calls upwards (every layer links on its own, see CMakeLists.txt);
 # this catches the includes, also those of inline code and constants.
 # Run as: scripts/check-layers.sh [source dir]
@@ -54,8 +55,21 @@ while IFS= read -r file; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
 done < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||')
 
+# Every source of a layer is listed in its folder's CMakeLists.txt (there
+# are no globs), so that a new file is not left out of its library.
+for layer in "${!allowed[@]}"; do
+    [ -f "$layer/CMakeLists.txt" ] || continue
+    for source in "$layer"/*.cpp; do
+        [ -e "$source" ] || continue
+        if ! grep -qw "$(basename "$source")" "$layer/CMakeLists.txt"; then
+            echo "$source: not listed in $layer/CMakeLists.txt"
+            failures=$((failures + 1))
+        fi
+    done
+done
+
 if [ "$failures" -ne 0 ]; then
-    echo "$failures include(s) against the layers"
+    echo "$failures problem(s) with the layers"
     exit 1
 fi
 echo "layers: every include goes downwards"
