@@ -151,7 +151,7 @@ void BM_FirstPicture(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ResetScreen();
+        ResetScreenModel();
         InterpretLine(nullptr, kStartString);
         const char* line;
         for (int i = 0, n; i < 2 && (n = NextTextLine(s, &line)) >= 0; ++i)
