@@ -311,8 +311,10 @@ TEST(TtyEndToEnd, ASmallTerminalShowsAClippedViewWithANoteUntilItGrows) {
     EXPECT_EQ(child.term.Row(11), "rows 1-11, columns 1-40, following the c");
     child.Resize(26, 100);
     const std::string centred(10, ' ');
+    // The screen and the status row below it may come in separate writes.
     ASSERT_TRUE(child.ReadUntil([&] {
-        return child.term.Row(11).empty() && child.term.Row(4) == centred + "         fifth ┌ ┐";
+        return child.term.Row(11).empty() && child.term.Row(4) == centred + "         fifth ┌ ┐" &&
+               !child.term.Row(25).empty();
     })) << child.output;
     EXPECT_EQ(child.term.Row(0), centred + "fourth");
     EXPECT_EQ(child.term.Row(25).rfind(centred + "vidro-tty-", 0), 0u)
