@@ -1,6 +1,7 @@
-// The font dialog: the installed fixed-pitch families and a cell height in
-// pixels. Qt does not mark IPAGothic or VL Gothic fixed-pitch, so a family
-// counts as fixed-pitch when its narrow and wide Latin letters advance alike.
+// The font dialog: the installed fixed-pitch families that hold Latin letters
+// and the kanji, each once, and a cell height in pixels. Qt does not mark IPAGothic or VL Gothic
+// fixed-pitch, so a family counts as fixed-pitch when its narrow and wide Latin letters advance
+// alike.
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -9,6 +10,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -56,6 +59,21 @@ QByteArray FitFaceName(const QString& text) {
     return out;
 }
 
+// A family that shows the screen holds the Latin letters and the kanji of
+// JIS X 0208 itself, not through another font that Qt would merge in.
+bool HoldsLatinAndKanji(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(32);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return false;
+    // Latin, the kana, and the first and last kanji of the two levels.
+    for (char32_t c : {U'A', U'z', U'0', U'あ', U'ア', U'亜', U'腕', U'弌', U'熙'}) {
+        if (!raw.supportsCharacter(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QStringList FixedPitchFamilies() {
@@ -63,7 +81,11 @@ QStringList FixedPitchFamilies() {
         QStringList list;
         for (const QString& family : QFontDatabase::families()) {
             if (QFontDatabase::isPrivateFamily(family)) continue;
-            if (QFontDatabase::isFixedPitch(family) || MeasuresFixedPitch(family)) list << family;
+            // A family of two foundries is listed as "Family [foundry]" twice.
+            const QString name =
+                QString(family).remove(QRegularExpression(QStringLiteral(" \\[[^]]*\\]$")));
+            if (list.contains(name) || !HoldsLatinAndKanji(name)) continue;
+            if (QFontDatabase::isFixedPitch(name) || MeasuresFixedPitch(name)) list << name;
         }
         return list;
     }();

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/qt/qt_internal.h"
+#include "text/box_drawing.h"
 #include "text/cell_glyphs.h"
 
 namespace {
@@ -39,13 +40,11 @@ void ComputeMetrics(QtFont* font) {
 }
 
 // The character a cell code shows, as the screen's other views show it:
-// code is a byte, or a lead byte and the byte after it; empty for a blank.
-QString TextOfCode(uint32_t code) {
-    const char32_t shown = code > 0xFF ? DoubleByteGlyph(static_cast<uint8_t>(code >> 8),
-                                                         static_cast<uint8_t>(code & 0xFF))
-                                       : SingleByteGlyph(static_cast<uint8_t>(code));
-    if (shown == kBlankGlyph) return {};
-    return QString::fromUcs4(&shown, 1);
+// code is a byte, or a lead byte and the byte after it.
+char32_t ShownCharacter(uint32_t code) {
+    return code > 0xFF
+               ? DoubleByteGlyph(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF))
+               : SingleByteGlyph(static_cast<uint8_t>(code));
 }
 
 int Cells(uint32_t code) {
@@ -61,8 +60,14 @@ QImage RenderMask(const QtFont* font, uint32_t code, qreal dpr) {
     const QSize size = PhysicalCell(font, code, dpr);
     QImage mask(size, QImage::Format_Grayscale8);
     mask.fill(0);
-    const QString text = TextOfCode(code);
-    if (text.isEmpty() || size.isEmpty()) return mask;
+    const char32_t shown = ShownCharacter(code);
+    if (shown == kBlankGlyph || size.isEmpty()) return mask;
+    BoxArms arms;
+    if (BoxDrawingArms(shown, &arms)) {
+        DrawBoxMask(mask, arms);
+        return mask;
+    }
+    const QString text = QString::fromUcs4(&shown, 1);
 
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);

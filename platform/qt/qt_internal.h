@@ -161,6 +161,11 @@ QString FamilyForFace(const QString& face);
 bool DefaultAntialias();
 void SetDefaultAntialias(bool on);
 
+// qt_box_drawing.cpp: a box-drawing character's arms as whole pixels over
+// the mask (a Grayscale8 image of its two cells, 0 clear, 255 ink).
+struct BoxArms;
+void DrawBoxMask(QImage& mask, const BoxArms& arms);
+
 // qt_menu.cpp
 void FillMenuTable(PlatformBackend& table);
 QMenu* PopupSystemMenu(QtWindow* window, QPoint globalPos);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/box_drawing.h"
+
 namespace {
 
 struct Shown {
@@ -104,3 +106,14 @@ TEST(CellGlyphs, ARowAsTextIsTrimmedAndKeepsACharacterCutOffAtTheEdge) {
 }
 
 }  // namespace
+
+TEST(CellGlyphs, TheBoxDrawingRowIsDrawnFromItsArms) {
+    for (int trail = 0x9F; trail <= 0xBE; ++trail) {
+        SCOPED_TRACE(trail);
+        BoxArms arms;
+        EXPECT_TRUE(BoxDrawingArms(DoubleByteGlyph(0x84, static_cast<uint8_t>(trail)), &arms));
+    }
+    BoxArms arms;
+    EXPECT_FALSE(BoxDrawingArms(DoubleByteGlyph(0x84, 0xBF), &arms));
+    EXPECT_FALSE(BoxDrawingArms(U'+', &arms));
+}

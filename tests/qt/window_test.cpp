@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -282,6 +284,11 @@ TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {
     EXPECT_TRUE(families.contains(QStringLiteral("VL Gothic")));
     EXPECT_FALSE(families.contains(QStringLiteral("VL PGothic")));
     EXPECT_FALSE(families.contains(QStringLiteral("IPAPGothic")));
+    // Fixed pitch, but without kanji.
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))) {
+        EXPECT_FALSE(families.contains(QStringLiteral("DejaVu Sans Mono")));
+    }
+    EXPECT_EQ(QSet<QString>(families.begin(), families.end()).size(), families.size());
 
     LOGFONT lf{};
     lf.lfHeight = 9;
