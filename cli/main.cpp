@@ -13,6 +13,7 @@
 #include "cli/list_sources.h"
 #include "cli/options.h"
 #include "cli/screen_text.h"
+#include "cli/tokens.h"
 #include "playback/pacing.h"
 #include "shell/file_names.h"
 #include "shell/shortcuts.h"
@@ -64,6 +65,26 @@ int RunSnapshot(const CommandLine& o) {
     return Finish();
 }
 
+int RunTokens(const CommandLine& o) {
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::string error;
+    TextStream* stream = BeginHeadlessPlay(o.file, &error);
+    if (stream == nullptr) return CannotOpen(o.file, error);
+    std::string out;
+    AppendLineTokens(0, kStartString, sizeof kStartString - 1, out);
+    bool ok = WriteAll(out);
+    const char* text;
+    long line = 0;
+    for (int n; ok && (n = NextTextLine(stream, &text)) >= 0;) {
+        out.clear();
+        AppendLineTokens(++line, text, static_cast<size_t>(n), out);
+        ok = WriteAll(out);
+    }
+    CloseTextStream(stream);
+    return Finish();
+}
+
 int RunTrace(const CommandLine& o) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
@@ -95,6 +116,8 @@ int main(int argc, char** argv) {
             return RunSnapshot(o);
         case Mode::Trace:
             return RunTrace(o);
+        case Mode::Tokens:
+            return RunTokens(o);
         case Mode::Export:
             return RunExportModule(o);
         case Mode::Window:

@@ -26,6 +26,7 @@ constexpr unsigned kPrint = Bit(Mode::Print);
 constexpr unsigned kTty = Bit(Mode::Tty);
 constexpr unsigned kExport = Bit(Mode::Export);
 constexpr unsigned kList = Bit(Mode::List);
+constexpr unsigned kTokens = Bit(Mode::Tokens);
 constexpr unsigned kHeadless = kDump | kTrace | kPrint;
 constexpr unsigned kPlaying = kWindow | kTty | kHeadless;  // the pacing options
 constexpr unsigned kEvery = kPlaying | kExport;
@@ -94,6 +95,12 @@ const Row kOptionRows[] = {
      .section = Section::Headless,
      .help = "print the screen after the last line (or line N)\n"
              "as text (UTF-8)"},
+    {.name = "--tokens", .value = "FILE", .kind = Kind::ModeFile, .modes = kTokens,
+     .mode = Mode::Tokens,
+     .section = Section::Headless,
+     .help = "print what is recognised in each line, carrying\n"
+             "nothing out: text runs, TAB, CR, LF and ESC\n"
+             "sequences with their form's name and fields"},
     {.name = "--after", .value = "N", .kind = Kind::Whole, .modes = kDump | kPrint,
      .field = &CommandLine::after, .low = 0, .high = kLastLine, .section = Section::Headless,
      .help = "--dump and --print: after line N (line 0 is the\n"
@@ -208,12 +215,14 @@ const char* ModeName(Mode mode) {
             return "--export";
         case Mode::List:
             return "--list";
+        case Mode::Tokens:
+            return "--tokens";
     }
     return "?";
 }
 
 constexpr Mode kModes[] = {Mode::Window, Mode::Dump,   Mode::Trace, Mode::Print,
-                           Mode::Tty,    Mode::Export, Mode::List};
+                           Mode::Tty,    Mode::Export, Mode::List,  Mode::Tokens};
 
 // "a, b and c"
 std::string List(const std::vector<std::string>& items) {

@@ -26,7 +26,7 @@
 #include "playback/pacing.h"
 #include "playback/timeline.h"
 
-enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List };
+enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List, Tokens };
 
 enum class ColourChoice : int16_t { Always, Never, Auto };
 enum class StatusChoice : int16_t { Auto, Always, Never };

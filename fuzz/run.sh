@@ -6,6 +6,7 @@
 #   interpreter  the reader and the line interpreter (interpreter_fuzzer.cpp)
 #   tty_render   the terminal renderer (tty_render_fuzzer.cpp)
 #   export       the frame diff and the GIF and WebP writers (export_fuzzer.cpp)
+#   tokens       the recognition of a line against its execution (tokens_fuzzer.cpp)
 #
 # Each target first replays fuzz/regressions/TARGET (every input that ever
 # failed), then fuzzes from the corpus kept in the tree, fuzz/corpus/TARGET,
@@ -31,12 +32,12 @@ for arg in "$@"; do
     *) scale=$arg ;;
   esac
 done
-targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export}
+targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export tokens}
 jobs=${VIDRO_FUZZ_JOBS:-1}
 
 # Runs per target at SCALE 1: one to two minutes each on one core here.
-declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000)
-declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024)
+declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000 [tokens]=20000)
+declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024 [tokens]=4096)
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -59,6 +60,8 @@ make_seeds() {
       { printf '\000'; head -c 65536 "$1"; } >"$seeds/r-$name"
       { printf '\070'; head -c 65536 "$1"; } >"$seeds/p-$name"
       { printf '\007'; head -c 65536 "$1"; } >"$seeds/s-$name"
+    elif [ "$target" = tokens ]; then
+      head -c 4096 "$1" >"$seeds/t-$name"
     else
       { printf '\031\117\003'; head -c 2045 "$1"; } >"$seeds/a-$name"
       { printf '\027\047\010'; head -c 2045 "$1"; } >"$seeds/b-$name"

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "interpreter/esc_recognise.h"
 #include "interpreter/esc_sequence.h"
 #include "platform/backend.h"
 #include "test_support.h"
@@ -23,7 +24,8 @@ const char* const kForms[] = {
     "[pp;dH", "[pp;ppH", "[dm",  "[ddm", "[x;xxm", "[xx;xm", "[x;xx;xxm", "[xx;x;xxm", "[xx;xx;xm",
 };
 
-int ReferenceCount(const std::string& bytes) {
+// The first form that fits, or nullptr.
+const char* ReferenceForm(const std::string& bytes) {
     const size_t available = std::strlen(bytes.c_str());
     for (const char* form : kForms) {
         const size_t length = std::strlen(form);
@@ -38,9 +40,14 @@ int ReferenceCount(const std::string& bytes) {
                 fits = b == static_cast<unsigned char>(f);
             }
         }
-        if (fits) return static_cast<int>(length);
+        if (fits) return form;
     }
-    return 0;
+    return nullptr;
+}
+
+int ReferenceCount(const std::string& bytes) {
+    const char* form = ReferenceForm(bytes);
+    return form != nullptr ? static_cast<int>(std::strlen(form)) : 0;
 }
 
 TEST(EscMatch, AgreesWithTheFormTableOnGeneratedBytes) {
@@ -64,6 +71,12 @@ TEST(EscMatch, AgreesWithTheFormTableOnGeneratedBytes) {
         g_terminal.cursorCol = 10;
         const int expected = ReferenceCount(bytes);
         ASSERT_EQ(ParseEscSequence(nullptr, bytes.c_str()), expected) << Quoted(bytes);
+        EscSequence sequence;
+        const bool fits = RecogniseEscSequence(bytes.c_str(), &sequence);
+        ASSERT_EQ(fits ? sequence.length : 0, expected) << Quoted(bytes);
+        if (fits) {
+            ASSERT_STREQ(EscFormPattern(sequence.form), ReferenceForm(bytes)) << Quoted(bytes);
+        }
         recognised += expected > 0;
     }
     // The generator reaches the forms, not only the misses.
