@@ -31,7 +31,7 @@ void BM_RepaintScreen(benchmark::State& state) {
     LOGFONT lf{};
     lf.lfHeight = 21;
     lf.lfWidth = 12;
-    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    std::strcpy(lf.lfFaceName, kDefaultFaceName);
     g_fontState.font = CreateFontIndirect(&lf);
     g_cellSize = {12, 21};
     FillScreen();
@@ -51,7 +51,7 @@ void BM_RepaintScreenNewFont(benchmark::State& state) {
     LOGFONT lf{};
     lf.lfHeight = 21;
     lf.lfWidth = 12;
-    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    std::strcpy(lf.lfFaceName, kDefaultFaceName);
     g_cellSize = {12, 21};
     FillScreen();
     for (auto _ : state) {
@@ -80,7 +80,7 @@ void BM_RepaintShownWindow(benchmark::State& state) {
     LOGFONT lf{};
     lf.lfHeight = 21;
     lf.lfWidth = 12;
-    std::strcpy(lf.lfFaceName, "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    std::strcpy(lf.lfFaceName, kDefaultFaceName);
     g_fontState.font = CreateFontIndirect(&lf);
     g_cellSize = {12, 21};
     FillScreen();

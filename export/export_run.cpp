@@ -31,9 +31,6 @@
 
 namespace {
 
-// "標準ゴシック" in Shift_JIS, the face the window asks for.
-constexpr char kFaceName[] = "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E";
-
 struct StreamCloser {
     void operator()(TextStream* stream) const { CloseTextStream(stream); }
 };
@@ -55,7 +52,7 @@ HWND StartExportScreen(const CommandLine& o) {
     font.lfWidth = g_cellSize.width;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfPitchAndFamily = FIXED_PITCH;
-    std::memcpy(font.lfFaceName, kFaceName, sizeof kFaceName);
+    std::memcpy(font.lfFaceName, kDefaultFaceName, sizeof kDefaultFaceName);
     g_fontState.font = CreateFontIndirect(&font);
     HWND window =
         CreateSurfaceWindow(kScreenCols * o.cell.width, kScreenRows * o.cell.height, nullptr);

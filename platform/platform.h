@@ -22,6 +22,9 @@ using LPARAM = int32_t;
 using LRESULT = int32_t;
 using COLORREF = uint32_t;
 
+// The old platform's timer ticked every 54.925 ms, 18.2 times a second.
+inline constexpr double kSystemTimerTickMs = 54.925;
+
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 

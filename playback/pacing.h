@@ -14,9 +14,11 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 enum PaceModel : int16_t { kPaceTicks = 0, kPaceBaud = 1 };
 
-inline constexpr double kDefaultTickMs = 54.925;  // the old platform's timer granularity
+inline constexpr double kDefaultTickMs = kSystemTimerTickMs;
 inline constexpr int kLinesPerTick = 2;
 inline constexpr double kMinSpeed = 0.25;
 inline constexpr double kMaxSpeed = 16.0;

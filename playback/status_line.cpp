@@ -127,3 +127,15 @@ StatusFacts CurrentStatusFacts() {
     }
     return facts;
 }
+
+std::string SpeedText() {
+    char buffer[64];
+    if (g_pacing.model == kPaceBaud) {
+        std::snprintf(buffer, sizeof buffer, "%gx (%g bytes a second)", g_pacing.speed,
+                      BytesPerSecond());
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%gx (%.1f lines a second)", g_pacing.speed,
+                      1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
+    }
+    return buffer;
+}

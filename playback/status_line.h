@@ -35,3 +35,7 @@ StatusFacts CurrentStatusFacts();
 
 // "mm:ss", with as many minute digits as needed.
 std::string FormatMinutes(int64_t micros);
+
+// The speed and what it means for the pace: "2x (72.8 lines a second)" or
+// "0.5x (120 bytes a second)".
+std::string SpeedText();

@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 
+// The face the window asks for: "標準ゴシック" in Shift_JIS.
+inline constexpr char kDefaultFaceName[] = "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E";
+
 struct CellSize {
     int16_t width;
     int16_t height;

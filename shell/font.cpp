@@ -7,9 +7,6 @@
 
 namespace {
 
-// "標準ゴシック" in Shift_JIS.
-constexpr char kFaceName[] = "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E";
-
 void StoreCellSize(int width, int height) {
     g_cellSize.width = static_cast<int16_t>(width);
     g_cellSize.height = static_cast<int16_t>(height);
@@ -39,7 +36,7 @@ void InitFont() {
     StoreCellSize(width, height);
     g_fontState.logFont.lfCharSet = DEFAULT_CHARSET;
     g_fontState.logFont.lfPitchAndFamily = FIXED_PITCH;
-    std::memcpy(g_fontState.logFont.lfFaceName, kFaceName, sizeof kFaceName);
+    std::memcpy(g_fontState.logFont.lfFaceName, kDefaultFaceName, sizeof kDefaultFaceName);
     g_fontState.font = nullptr;
     g_fontState.skipNextResize = 0;
     ReplaceFont();

@@ -9,6 +9,7 @@
 #include "playback/player_state.h"
 #include "playback/read_ahead.h"
 #include "playback/seek.h"
+#include "playback/status_line.h"
 #include "shell/shell_state.h"
 #include "shell/window_extras.h"
 
@@ -42,15 +43,7 @@ void RestartLivePacing() {
 }
 
 std::string SpeedNote() {
-    char buffer[80];
-    if (g_pacing.model == kPaceBaud) {
-        std::snprintf(buffer, sizeof buffer, "Speed %gx (%g bytes a second)", g_pacing.speed,
-                      BytesPerSecond());
-    } else {
-        std::snprintf(buffer, sizeof buffer, "Speed %gx (%.1f lines a second)", g_pacing.speed,
-                      1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
-    }
-    return buffer;
+    return "Speed " + SpeedText();
 }
 
 void ChangeSpeed(HWND window, int direction) {

@@ -6,9 +6,6 @@ namespace {
 
 constexpr WPARAM kSpace = 0x20;
 constexpr WPARAM kF1 = 0x70;
-// Bit 29 of a key's lParam: Alt is held, and the key belongs to the system
-// (Alt+Space opens the system menu).
-constexpr LPARAM kAltHeld = 1 << 29;
 
 struct Shortcut {
     WPARAM key;
@@ -33,7 +30,7 @@ const char kShortcutHelp[] =
     "  dropped on the window is played as File Change would play it.\n";
 
 UINT ShortcutCommand(WPARAM virtualKey, LPARAM lParam) {
-    if (lParam & kAltHeld) return 0;
+    if (lParam & kAltKeyFlag) return 0;
     if (virtualKey == kSpace) {
         return CommandEnabled(kPauseCommand) ? kPauseCommand : kContinueCommand;
     }

@@ -30,18 +30,6 @@ void Say(const std::string& message) {
     g_ttyPlayer.messageUntil = g_pacing.clock() + kAfterKeyMicros;
 }
 
-std::string SpeedText() {
-    char buffer[80];
-    if (g_pacing.model == kPaceBaud) {
-        std::snprintf(buffer, sizeof buffer, "speed %gx (%g bytes a second)", g_pacing.speed,
-                      BytesPerSecond());
-    } else {
-        std::snprintf(buffer, sizeof buffer, "speed %gx (%.1f lines a second)", g_pacing.speed,
-                      1e6 * kLinesPerTick / static_cast<double>(TickPeriodMicros()));
-    }
-    return buffer;
-}
-
 // The restarts forget the line held for the old run.
 void Restart(LRESULT (*command)(HWND), const char* name) {
     command(nullptr);
@@ -223,12 +211,12 @@ void HandleKey(uint8_t key) {
         case '+':
         case '=':
             StepSpeed(+1);
-            Say(SpeedText());
+            Say("speed " + SpeedText());
             break;
         case '-':
         case '_':
             StepSpeed(-1);
-            Say(SpeedText());
+            Say("speed " + SpeedText());
             break;
         case '.':
             if (g_player.paused != 0) {

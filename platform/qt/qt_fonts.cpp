@@ -145,12 +145,6 @@ void Blit(QImage& surface, const std::vector<uint32_t>& pixels, QSize size, int 
 
 }  // namespace
 
-bool DefaultAntialias() {
-    return g_antialias;
-}
-void SetDefaultAntialias(bool on) {
-    g_antialias = on;
-}
 void SetQtAntialiasing(bool on) {
     g_antialias = on;
 }

@@ -158,8 +158,6 @@ void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, in
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);
 QString FamilyForFace(const QString& face);
-bool DefaultAntialias();
-void SetDefaultAntialias(bool on);
 
 // qt_box_drawing.cpp: a box-drawing character's arms as whole pixels over
 // the mask (a Grayscale8 image of its two cells, 0 clear, 255 ink).

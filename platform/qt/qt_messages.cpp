@@ -268,9 +268,6 @@ void ForgetWindowMessages(QtWindow* window) {
 void SetTimerGranularity(double ms) {
     g_granularityMs = ms > 0 ? ms : 0;
 }
-double TimerGranularity() {
-    return g_granularityMs;
-}
 
 void ProcessQtEventsOnce() {
     QCoreApplication::sendPostedEvents();

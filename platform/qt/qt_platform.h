@@ -68,12 +68,11 @@ QImage* WindowSurface(HWND window);
 // procedure (may be nullptr) receives the messages posted to it.
 HWND CreateSurfaceWindow(int clientWidth, int clientHeight, WNDPROC_T procedure);
 
-// The tick of the old platform's timer: 54.925 ms, 18.2 ticks a second.
-inline constexpr double kDefaultTimerGranularityMs = 54.925;
+// The tick of the old platform's timer (kSystemTimerTickMs).
+inline constexpr double kDefaultTimerGranularityMs = kSystemTimerTickMs;
 // Every timer's effective period is max(requested period, granularity).
 // Takes effect for timers set afterwards.
 void SetTimerGranularity(double ms);
-double TimerGranularity();
 
 // Antialiased glyphs (the default) or hard-edged ones; for fonts created
 // afterwards.

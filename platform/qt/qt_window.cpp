@@ -444,7 +444,7 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     }
     const HWND handle = ToHandle(window_);
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const LPARAM lParam = (alt ? (1 << 29) : 0) | (shift ? kShiftKeyFlag : 0);
+    const LPARAM lParam = (alt ? kAltKeyFlag : 0) | (shift ? kShiftKeyFlag : 0);
     const int key = event->key();
     WPARAM virtualKey = 0;
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
