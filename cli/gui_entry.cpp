@@ -2,17 +2,31 @@
 // copy of the core; the pacing chosen on the command line is handed over.
 #include "cli/gui_entry.h"
 
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "collection/sources.h"
 #include "export/export_command.h"
 #include "playback/pacing.h"
+#include "playback/playlist.h"
 #include "shell/qt/play_in_window.h"
+#include "shell/shell_state.h"
 
 extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc, char** argv,
                                                                         const CommandLine& line) {
     ResetPacing();
     ConfigurePacing(line.tickMs, line.speed, line.baud);
-    return PlayInWindow(argc, argv, line.file, line.overlay, line.verbose);
+    ResetPlaylist();
+    g_playlist.holdMicros = static_cast<int64_t>(line.holdSeconds * 1e6);
+    g_playlist.loop = line.playlistLoop;
+    // Several words that each name a source make a playlist; otherwise the
+    // text names the one file, folder or archive.
+    std::vector<std::string> sources = SourcesFromWords(line.words);
+    const std::string commandLine = sources.size() == 1 ? sources[0] : line.file;
+    g_shell.startSources = sources.size() > 1 ? std::move(sources) : std::vector<std::string>{};
+    return PlayInWindow(argc, argv, commandLine, line.overlay, line.verbose);
 }
 
 extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandLine& line) {

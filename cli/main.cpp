@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/gui_module.h"
 #include "cli/headless_play.h"
@@ -14,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/screen_text.h"
 #include "cli/tokens.h"
+#include "collection/sources.h"
 #include "playback/pacing.h"
 #include "shell/file_names.h"
 #include "shell/shortcuts.h"
@@ -106,10 +108,14 @@ int main(int argc, char** argv) {
     ConfigurePacing(o.tickMs, o.speed, o.baud);
     switch (o.mode) {
         case Mode::Tty: {
+            const std::vector<std::string> sources = SourcesFromWords(o.words);
             TtyOptions tty;
             tty.status = static_cast<StatusMode>(o.status);
-            tty.name = DisplayName(o.file.substr(o.file.find_last_of('/') + 1));
-            return PlayInTerminal(o.file, tty);
+            tty.name = DisplayName(sources[0].substr(sources[0].find_last_of('/') + 1));
+            tty.holdSeconds = o.holdSeconds;
+            tty.loop = o.playlistLoop;
+            tty.shownName = DisplayName;
+            return PlayInTerminal(sources, tty);
         }
         case Mode::Dump:
         case Mode::Print:

@@ -46,7 +46,7 @@ enum class Kind : int16_t {
     Text,      // any text
 };
 
-enum class Section : int16_t { Window, Headless, Terminal, Pacing, Export, General };
+enum class Section : int16_t { Window, Headless, Terminal, Playlist, Pacing, Export, General };
 
 // Stores the index of a choice in an enum field.
 using SetChoice = void (*)(CommandLine& line, int index);
@@ -120,13 +120,14 @@ const Row kOptionRows[] = {
              "line: its size in bytes, a TAB, its name as shown\n"
              "(ARCHIVE::MEMBER, FOLDER/FILE); a summary on\n"
              "standard error"},
-    {.name = "--tty", .value = "FILE", .kind = Kind::ModeFile, .mode = Mode::Tty,
+    {.name = "--tty", .value = "SOURCE...", .kind = Kind::ModeFile, .mode = Mode::Tty,
      .section = Section::Terminal,
      .help = "play in this terminal with the window's pacing;\n"
              "keys: space pause/continue, r RePlay, e Endres\n"
              "(endless repeat), + / - speed, . / , one line on /\n"
              "back while paused, Left / Right 5 s back / on\n"
              "(Shift: one line), Home / End, 0-9 to 0-90 %,\n"
+             "n / p next / previous file of a playlist,\n"
              "q or Ctrl-C quit"},
     {.name = "--status", .value = "WHEN", .kind = Kind::Choice, .modes = kTty,
      .field = &Choose<&CommandLine::status>, .choices = kStatusChoices, .choiceCount = 3,
@@ -151,6 +152,13 @@ const Row kOptionRows[] = {
      .field = &CommandLine::to, .section = Section::Pacing,
      .help = "the last line played: line POS, or the last line\n"
              "shown at the time mm:ss[.fff] (default: the end)"},
+    {.name = "--hold", .value = "SEC", .kind = Kind::Decimal, .modes = kWindow | kTty,
+     .field = &CommandLine::holdSeconds, .low = 0, .high = 86400, .decimals = 3,
+     .section = Section::Playlist,
+     .help = "the pause after a file before the next (default 2)"},
+    {.name = "--loop", .kind = Kind::Set, .modes = kWindow | kTty,
+     .field = &CommandLine::playlistLoop, .section = Section::Playlist,
+     .help = "after the last file the first plays again"},
     {.name = "--tick-ms", .value = "MS", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::tickMs, .low = 1, .high = 10000, .decimals = 3,
      .section = Section::Pacing,
@@ -378,15 +386,33 @@ bool TakesValue(Kind kind) {
 
 // The row named by arg ("--name", "--name=value", or a short alias); *value
 // is set when the value is given after '='.
-const Row* FindRow(const std::string& arg, bool* hasValue, std::string* value) {
+// Of two rows with the name, the one for mode.
+const Row* FindRow(const std::string& arg, Mode mode, bool* hasValue, std::string* value) {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     *hasValue = equals != std::string::npos;
     if (*hasValue) *value = arg.substr(equals + 1);
+    const Row* found = nullptr;
     for (const Row& row : kOptionRows) {
-        if (name == row.name || (row.alias != nullptr && name == row.alias)) return &row;
+        if (name != row.name && (row.alias == nullptr || name != row.alias)) continue;
+        if ((row.modes & Bit(mode)) != 0) return &row;
+        if (found == nullptr) found = &row;
     }
-    return nullptr;
+    return found;
+}
+
+// The mode the command line asks for: that of its first mode option.
+Mode ModeOfArguments(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        bool hasValue = false;
+        std::string value;
+        const Row* row = FindRow(arg, Mode::Window, &hasValue, &value);
+        if (row != nullptr && (row->kind == Kind::ModeFile || row->kind == Kind::ModeText))
+            return row->mode;
+    }
+    return Mode::Window;
 }
 
 // The rules that tie options together, once the mode is known.
@@ -448,6 +474,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* lin
     *line = CommandLine{};
     const ParseOutcome help =
         WantsExport(argc, argv) ? ParseOutcome::ExportHelp : ParseOutcome::Help;
+    const Mode mode = ModeOfArguments(argc, argv);
     const Row* modeRow = nullptr;
     std::vector<const Row*> given;
     bool optionsEnded = false;
@@ -463,7 +490,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* lin
         }
         bool hasValue = false;
         std::string value;
-        const Row* row = FindRow(arg, &hasValue, &value);
+        const Row* row = FindRow(arg, mode, &hasValue, &value);
         if (row == nullptr) return Usage("unknown option '" + arg + "'");
         if (hasValue && !TakesValue(row->kind) && row->kind != Kind::ModeFile)
             return Usage(std::string(row->name) + " takes no value");
@@ -504,7 +531,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* lin
         }
         given.push_back(row);
     }
-    if (line->mode == Mode::Window) {
+    if (line->mode == Mode::Window || line->mode == Mode::Tty) {
+        // The words name one file, or several sources of a playlist.
+        if (line->mode == Mode::Tty && line->words.empty()) return Usage("no file named");
         for (size_t i = 0; i < line->words.size(); ++i)
             line->file += (i == 0 ? "" : " ") + line->words[i];
     } else if (line->mode == Mode::List) {
@@ -529,6 +558,8 @@ const char* SectionTitle(Section section) {
             return "Headless modes (no display needed):";
         case Section::Terminal:
             return "Playing in the terminal:";
+        case Section::Playlist:
+            return "Playlists (a folder, an archive, or several sources; window and terminal):";
         case Section::Pacing:
             return "Pacing (two models):";
         case Section::Export:
@@ -579,16 +610,19 @@ std::string RowsText(bool exportOnly, Section section) {
 
 std::string HelpText(const char* keys) {
     std::string text =
-        "Usage: vidro [OPTIONS] [FILE WORDS...]\n"
+        "Usage: vidro [OPTIONS] [FILE WORDS... | SOURCE...]\n"
         "Plays an ESC animation file (Shift_JIS text with ESC sequences) on an\n"
         "80 x 25 colour character screen.\n"
         "\n"
         "In a window (needs a display): the words after the options, joined with\n"
         "single spaces, name the file (so a name with a blank needs no quotes); with\n"
-        "no words the open-file dialog asks for one; '--' ends the options. Keys:\n";
+        "no words the open-file dialog asks for one; '--' ends the options. A folder\n"
+        "or an archive, or several words that each name a file, folder or archive,\n"
+        "play as a playlist. Keys:\n";
     text += keys;
-    for (Section section : {Section::Window, Section::Headless, Section::Terminal, Section::Pacing,
-                            Section::Export, Section::General}) {
+    for (Section section :
+         {Section::Window, Section::Headless, Section::Terminal, Section::Playlist, Section::Pacing,
+          Section::Export, Section::General}) {
         text += "\n";
         if (*SectionTitle(section) != '\0') text += std::string(SectionTitle(section)) + "\n";
         text += RowsText(false, section);

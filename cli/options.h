@@ -15,6 +15,10 @@
 // (and in --export --help when it applies to the export). Rules that tie
 // two options together go in CheckCommandLine in options.cpp.
 //
+// A name may have two rows for modes apart ("--loop" is a flag for
+// playlists and takes a number for the export); the mode on the command
+// line picks the row.
+//
 // Numbers are decimal: digits with at most one point ("54.925", "7.",
 // ".5"); no sign, exponent, hex, inf or nan.
 #pragma once
@@ -40,6 +44,7 @@ struct CommandLine {
     Mode mode = Mode::Window;
     std::vector<std::string> words;  // the words after the options (--list: its sources)
     std::string file;                // the file the mode plays (the window: the words joined)
+                                     // (--tty: the words, each a source, are in words)
 
     // Pacing, every mode that plays.
     double tickMs = kDefaultTickMs;
@@ -52,6 +57,9 @@ struct CommandLine {
     // The window.
     bool overlay = true;   // --no-overlay: no status overlay, no pause mark
     bool verbose = false;  // --verbose: Qt's warnings too
+    // Playlists, in the window and --tty.
+    double holdSeconds = 2;     // after a file, before the next
+    bool playlistLoop = false;  // --loop: after the last file the first again
 
     // The window, --tty and --export: where playing starts (the picture
     // after a line, or at a time) and the last line played; not given: the

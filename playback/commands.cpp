@@ -3,20 +3,22 @@
 namespace {
 
 // Indexed by command id; 0 is no command.
-bool g_commandEnabled[kAboutCommand + 1] = {false, true, true, true, true, true, true, true};
+// Next and previous file exist only while a playlist is open.
+bool g_commandEnabled[kPreviousFileCommand + 1] = {false, true, true, true,  true,
+                                                   true,  true, true, false, false};
 
 }  // namespace
 
 // The system menu that start-up appended the commands to; asking with
 // FALSE hands back that same menu every time.
 void SetCommandState(HWND window, UINT id, bool enabled) {
-    if (id >= 1 && id <= kAboutCommand) g_commandEnabled[id] = enabled;
+    if (id >= 1 && id <= kPreviousFileCommand) g_commandEnabled[id] = enabled;
     EnableMenuItem(GetSystemMenu(window, FALSE), id,
                    MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 bool CommandEnabled(UINT id) {
-    return id >= 1 && id <= kAboutCommand && g_commandEnabled[id];
+    return id >= 1 && id <= kPreviousFileCommand && g_commandEnabled[id];
 }
 
 void AllCommandsEnabled() {

@@ -4,6 +4,7 @@
 #include "playback/end_of_file.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/playlist.h"
 #include "playback/read_ahead.h"
 #include "playback/text_stream.h"
 #include "screen/repaint.h"
@@ -66,6 +67,7 @@ LRESULT RePlay(HWND window) {
     ClearScreen(window);
     InterpretLine(window, kStartString);
     RewindFile();
+    RestartPlaylistItem();
     g_player.endless = 0;
     SetCommandState(window, kRePlayCommand, false);
     SetCommandState(window, kEndresCommand, true);
@@ -75,6 +77,7 @@ LRESULT RePlay(HWND window) {
 LRESULT Endres(HWND window) {
     InterpretLine(window, kStartString);
     RewindFile();
+    RestartPlaylistItem();
     g_player.endless = 1;
     SetCommandState(window, kRePlayCommand, true);
     SetCommandState(window, kEndresCommand, false);
@@ -82,6 +85,7 @@ LRESULT Endres(HWND window) {
 }
 
 void RestartAfterFileChange(HWND window) {
+    RestartPlaylistItem();
     ClearScreen(window);
     ResetScreen();
     SetStartCommandStates(window);

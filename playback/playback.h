@@ -8,7 +8,9 @@
 // WM_TIMER: posts two line requests (WM_USER, 0, 0) to window; returns 0.
 LRESULT Tick(HWND window);
 // WM_USER: unless paused or no file is open, reads one line and interprets
-// it; at the end of the file enables "RePlay" and, in endless repeat, rewinds.
+// it; at the end of the file enables "RePlay" and, in endless repeat,
+// rewinds; otherwise, in a playlist, the end starts the hold before the
+// next file.
 void PumpLine(HWND window);
 // One line now, also while paused (the flag is left as it was): a step of
 // the "." key. At the end of the file in endless repeat it goes on to the

@@ -7,16 +7,26 @@
 #include <string>
 
 #include "collection/open_animation.h"
+#include "collection/sources.h"
 #include "playback/player_state.h"
+#include "playback/playlist.h"
 #include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "shell/file_names.h"
+#include "shell/playlist_control.h"
 
 namespace {
 
-constexpr char kFilter[] = "(*.ESC)\0*.ESC\0(*.*)\0*.*\0";
+constexpr char kFilter[] =
+    "(*.ESC)\0*.ESC\0(*.*)\0*.*\0(Archives)\0*.LZH;*.LHA;*.LZS;*.PMA;*.ZIP\0";
 
 }  // namespace
+
+void SetCaption(HWND window) {
+    std::string caption = "VIDRO - " + DisplayName(UpperCaseName(g_player.title));
+    if (g_playlist.open) caption += " " + PlaylistPosition();
+    SetWindowText(window, caption.c_str());
+}
 
 void ChooseFile(HWND window) {
     OPENFILENAME record;
@@ -75,17 +85,32 @@ bool OpenChosenFile(HWND window) {
                    MB_ICONHAND | MB_OK);
         return false;
     }
-    const std::string caption = "VIDRO - " + DisplayName(UpperCaseName(g_player.title));
-    SetWindowText(window, caption.c_str());
+    SetCaption(window);
     if (TextStreamWaitsForWriter(g_player.file)) {
         std::fprintf(stderr, "vidro: waiting for a writer on '%s'\n", g_player.path.c_str());
     }
     return true;
 }
 
+bool OpenChosenSource(HWND window) {
+    if (g_player.title.empty()) return false;
+    if (IsCollection(g_player.path)) return StartPlaylist(window, {g_player.path});
+    SetPlaylistItems({});
+    return OpenChosenFile(window);
+}
+
 void ChangeFile(HWND window) {
     CloseTextStream(g_player.file);
     g_player.file = nullptr;
+    const std::string before = g_player.path;
     ChooseFile(window);
-    if (!OpenChosenFile(window)) PostQuitMessage(0);
+    bool opened;
+    if (g_playlist.open && g_player.path == before) {
+        // Cancelled: the current file of the playlist plays again.
+        opened = OpenPlaylist(window);
+    } else {
+        opened = OpenChosenSource(window);
+    }
+    UpdatePlaylistCommands(window);
+    if (!opened) PostQuitMessage(0);
 }

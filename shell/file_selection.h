@@ -2,7 +2,12 @@
 // dialog, opened exclusively, and named in the window caption.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
+
+// "VIDRO - " and the title upper-cased, and in a playlist the position.
+void SetCaption(HWND window);
 
 // The open-file dialog; on OK it stores the chosen path and file name in
 // g_player, on Cancel it leaves both as they were.
@@ -13,6 +18,10 @@ void FileFromCommandLine(const char* commandLine);
 // silently when no file was chosen (empty title) and with the "Open error"
 // box when the open fails.
 bool OpenChosenFile(HWND window);
+// OpenChosenFile, or for a folder or an archive the first file of its
+// playlist that opens.
+bool OpenChosenSource(HWND window);
 // "File Change": closes the file, lets the user choose another and opens it;
-// when that fails the program is asked to end.
+// when that fails the program is asked to end. A folder or an archive
+// chosen opens its playlist; Cancel plays the current file again.
 void ChangeFile(HWND window);

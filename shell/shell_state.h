@@ -2,6 +2,9 @@
 // kept until exit.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 
 struct ShellState {
@@ -13,6 +16,10 @@ struct ShellState {
     bool pacedTimer;         // ticks come from g_pacing, not from every WM_TIMER
     bool fullScreen;         // F11 has made the window cover the screen
     bool statusOverlay;      // the status overlay and pause mark show (not with --no-overlay)
+    bool playlistCommands;   // "Next File" and "Previous File" are in the menu
+    // Several sources named on the command line, making a playlist; empty
+    // when the command-line text names the one file, folder or archive.
+    std::vector<std::string> startSources;
 };
 
 extern ShellState g_shell;

@@ -13,8 +13,9 @@ struct Shortcut {
 };
 
 constexpr Shortcut kShortcuts[] = {
-    {'F', kFontChangeCommand}, {'R', kRePlayCommand}, {'E', kEndresCommand},
-    {'O', kFileChangeCommand}, {kF1, kAboutCommand},
+    {'F', kFontChangeCommand},        {'R', kRePlayCommand}, {'E', kEndresCommand},
+    {'O', kFileChangeCommand},        {kF1, kAboutCommand},  {VK_NEXT, kNextFileCommand},
+    {VK_PRIOR, kPreviousFileCommand},
 };
 
 }  // namespace
@@ -26,8 +27,10 @@ const char kShortcutHelp[] =
     "  Left / Right  5 s back / on (Shift: one line)   Home / End  start / end\n"
     "  0 - 9  to 0 % - 90 % of the run; a click on the progress bar goes there\n"
     "  F11    full screen          Ctrl+C  copy the screen as text\n"
+    "  PageDown / PageUp  next / previous file of a playlist\n"
     "  Right click or Alt+Space opens the menu with every command; a file\n"
-    "  dropped on the window is played as File Change would play it.\n";
+    "  dropped on the window is played as File Change would play it; a\n"
+    "  dropped folder or archive, or several files, make a playlist.\n";
 
 UINT ShortcutCommand(WPARAM virtualKey, LPARAM lParam) {
     if (lParam & kAltKeyFlag) return 0;

@@ -11,6 +11,7 @@
 #include "shell/file_selection.h"
 #include "shell/font.h"
 #include "shell/live_controls.h"
+#include "shell/playlist_control.h"
 #include "shell/shell_state.h"
 #include "shell/window_procedure.h"
 
@@ -74,6 +75,7 @@ void AppendCommands(HWND window) {
 void ShutDown() {
     g_shell.window = nullptr;
     ClosePlayerTimeline();
+    g_shell.playlistCommands = false;
     if (g_player.file != nullptr) {
         CloseTextStream(g_player.file);
         g_player.file = nullptr;
@@ -104,12 +106,18 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
         return 1;
     }
 
-    if (lstrlen(commandLine) != 0) {
-        FileFromCommandLine(commandLine);
+    bool opened;
+    if (!g_shell.startSources.empty()) {
+        opened = StartPlaylist(window, g_shell.startSources);
     } else {
-        ChooseFile(window);
+        if (lstrlen(commandLine) != 0) {
+            FileFromCommandLine(commandLine);
+        } else {
+            ChooseFile(window);
+        }
+        opened = OpenChosenSource(window);
     }
-    if (!OpenChosenFile(window)) {
+    if (!opened) {
         // The window has never been shown and no timer exists. It is not
         // destroyed: its WM_DESTROY would leave a quit request behind.
         ShutDown();
@@ -118,6 +126,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
 
     ResetScreen();
     AppendCommands(window);
+    UpdatePlaylistCommands(window);
     DragAcceptFiles(window, TRUE);
     // Always the normal state, whatever the system asked for.
     ShowWindow(window, SW_SHOWNORMAL);

@@ -1,21 +1,24 @@
 #include "shell/window_extras.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "shell/file_selection.h"
+#include "shell/playlist_control.h"
 #include "shell/screen_text.h"
 #include "shell/shell_state.h"
 
 namespace {
 
-std::string DroppedName(HDROP drop) {
-    const UINT length = DragQueryFile(drop, 0, nullptr, 0);
+std::string DroppedName(HDROP drop, UINT index) {
+    const UINT length = DragQueryFile(drop, index, nullptr, 0);
     std::string name(length, '\0');
     if (length > 0) {
-        DragQueryFile(drop, 0, name.data(), length + 1);
+        DragQueryFile(drop, index, name.data(), length + 1);
     }
     return name;
 }
@@ -29,18 +32,30 @@ std::string FileTitle(const std::string& path) {
 }  // namespace
 
 void PlayDroppedFile(HWND window, HDROP drop) {
-    const bool haveFile = DragQueryFile(drop, kDragQueryCount, nullptr, 0) > 0;
-    const std::string path = haveFile ? DroppedName(drop) : std::string();
+    const UINT count = DragQueryFile(drop, kDragQueryCount, nullptr, 0);
+    std::vector<std::string> paths;
+    for (UINT i = 0; i < count; ++i) {
+        std::string path = DroppedName(drop, i);
+        if (!path.empty()) paths.push_back(std::move(path));
+    }
     DragFinish(drop);
-    if (path.empty()) return;
+    if (paths.empty()) return;
     // As "File Change" with this file chosen: the current file is closed
     // first (it holds the lock, so dropping the file being played works),
     // and a file that does not open ends the program after "Open error".
+    // A folder or an archive, or several files, make a playlist.
     CloseTextStream(g_player.file);
     g_player.file = nullptr;
-    g_player.path = path;
-    g_player.title = FileTitle(path);
-    if (!OpenChosenFile(window)) PostQuitMessage(0);
+    bool opened;
+    if (paths.size() > 1) {
+        opened = StartPlaylist(window, paths, true);
+    } else {
+        g_player.path = paths[0];
+        g_player.title = FileTitle(paths[0]);
+        opened = OpenChosenSource(window);
+    }
+    UpdatePlaylistCommands(window);
+    if (!opened) PostQuitMessage(0);
     RestartAfterFileChange(window);
     RestartRun();
 }

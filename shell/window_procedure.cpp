@@ -7,6 +7,7 @@
 #include "shell/file_selection.h"
 #include "shell/font.h"
 #include "shell/live_controls.h"
+#include "shell/playlist_control.h"
 #include "shell/shell_state.h"
 #include "shell/shortcuts.h"
 #include "shell/status_overlay.h"
@@ -42,6 +43,12 @@ void RunCommand(HWND window, WPARAM command) {
             break;
         case kAboutCommand:
             DialogBox(g_shell.instance, "AboutBox", window, g_shell.aboutProc);
+            break;
+        case kNextFileCommand:
+            PlayAnotherFile(window, +1);
+            break;
+        case kPreviousFileCommand:
+            PlayAnotherFile(window, -1);
             break;
         default:
             break;
@@ -98,8 +105,15 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 RunCommand(window, wParam);
                 return 0;
             }
+            // Next and previous file, while a playlist has them in the menu.
+            if ((wParam == kNextFileCommand || wParam == kPreviousFileCommand) &&
+                g_shell.playlistCommands) {
+                if (CommandEnabled(static_cast<UINT>(wParam))) RunCommand(window, wParam);
+                return 0;
+            }
             return DefWindowProc(window, message, wParam, lParam);
         case WM_TIMER: {
+            PlayNextAfterHold(window);
             const LRESULT result = PacedTick(window);
             // The player's timeline is built between the ticks.
             if (g_shell.pacedTimer) IndexPlayerTimeline(kIndexSliceBytes);

@@ -1,14 +1,18 @@
 #include "tty/tty_player.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include "collection/open_animation.h"
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/playlist.h"
 #include "playback/read_ahead.h"
 #include "playback/seek.h"
 #include "playback/status_line.h"
@@ -16,6 +20,7 @@
 #include "screen/screen_model.h"
 
 TtyPlayer g_ttyPlayer;
+std::string (*g_ttyShownName)(const std::string& name) = nullptr;
 
 namespace {
 
@@ -37,7 +42,66 @@ void Restart(LRESULT (*command)(HWND), const char* name) {
     Say(name);
 }
 
+std::string Shown(const std::string& name) {
+    return g_ttyShownName != nullptr ? g_ttyShownName(name) : name;
+}
+
+// The status names the playlist's file with its position.
+void NameCurrentItem() {
+    if (const PlaylistItem* item = CurrentPlaylistItem())
+        g_ttyPlayer.name = Shown(item->shown) + " " + PlaylistPosition();
+}
+
+bool OpenCurrentItem(std::string& why) {
+    const PlaylistItem* item = CurrentPlaylistItem();
+    if (item == nullptr) return false;
+    std::string reason;
+    TextStream* stream = OpenAnimation(item->path, Lock::Exclusive, &reason);
+    if (stream == nullptr) {
+        why = OpenErrorText(item->shown, reason);
+        return false;
+    }
+    CloseTextStream(g_player.file);
+    g_player.file = stream;
+    OpenPlayerTimeline(OpenAnimationAgain(item->path), false);
+    g_player.path = item->path;
+    g_player.title = item->shown;
+    return true;
+}
+
 }  // namespace
+
+bool OpenTtyPlaylistFile(std::string& why) {
+    const size_t n = g_playlist.items.size();
+    for (size_t tried = 0; tried < n; ++tried) {
+        if (OpenCurrentItem(why)) return true;
+        if (tried + 1 < n) std::fprintf(stderr, "vidro: skipped: %s\n", why.c_str());
+        g_playlist.current = (g_playlist.current + 1) % n;
+    }
+    return false;
+}
+
+bool StepTtyFile(int direction) {
+    const size_t before = g_playlist.current;
+    if (!StepPlaylist(direction)) return false;
+    std::string why;
+    bool opened = false;
+    for (size_t tried = 0; tried < g_playlist.items.size() && !opened; ++tried) {
+        opened = OpenCurrentItem(why);
+        if (!opened && (!StepPlaylist(direction) || g_playlist.current == before)) break;
+    }
+    if (!opened) {
+        g_playlist.current = before;
+        Say("skipped: " + why);
+        return false;
+    }
+    RestartAfterFileChange(nullptr);
+    ForgetHeldLine();
+    RestartPacing();
+    NameCurrentItem();
+    Say(why.empty() ? g_ttyPlayer.name : "skipped: " + why);
+    return true;
+}
 
 void StartTtyPlayer(TextStream* file, const std::string& path) {
     SetPlatformBackend(&HeadlessPlatformBackend());
@@ -66,6 +130,8 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_ttyPlayer.statusKeys = 0;
     g_ttyPlayer.screenBytesAt = 0;
     g_ttyPlayer.lineBytesAt = 0;
+    RestartPlaylistItem();
+    if (g_playlist.open) NameCurrentItem();
 }
 
 void StopTtyPlayer() {
@@ -84,6 +150,8 @@ void PlayDueLines() {
     } else {
         PlayLetThroughLines(nullptr);
     }
+    if (g_playlist.open && g_player.paused == 0 && PlaylistHoldPassed(g_pacing.clock()))
+        StepTtyFile(+1);
     // A step while paused: one line now, whatever the clock says.
     while (g_player.paused != 0 && TakeStep())
         PlayOneLine(nullptr);
@@ -208,6 +276,21 @@ void HandleKey(uint8_t key) {
                 Say("Endres: endless repeat is on");
             }
             break;
+        case 'n':
+        case 'N':
+        case 'p':
+        case 'P': {
+            const int direction = key == 'n' || key == 'N' ? +1 : -1;
+            if (!g_playlist.open) {
+                Say("n / p: next / previous file of a playlist");
+            } else if (!PlaylistCanStep(direction)) {
+                Say(direction > 0 ? "this is the last file (--loop goes round)"
+                                  : "this is the first file (--loop goes round)");
+            } else {
+                StepTtyFile(direction);
+            }
+            break;
+        }
         case '+':
         case '=':
             StepSpeed(+1);

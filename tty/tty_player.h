@@ -53,7 +53,8 @@ void StopTtyPlayer();
 
 // Plays what the clock lets through now: the two lines of a due tick, or
 // the held lines whose bytes are paid for; then any one-line steps asked for
-// while paused.
+// while paused. In a playlist the next file starts once the hold after the
+// end of the current one has passed (not while paused).
 void PlayDueLines();
 // How long the loop may wait before PlayDueLines has something to do.
 int64_t MicrosUntilNextLine();
@@ -71,7 +72,20 @@ std::string TtyLine(TtyView& view, StatusMode mode);
 // neither is pending.
 int64_t MicrosUntilKeyShowEnds();
 
-// One key from the terminal: space, r, e, q, Ctrl-C, Ctrl-Z, +, -, '.',
+// Opens the playlist's current file (g_playlist) in place of the one
+// playing, or when it does not open the next ones in turn, each once;
+// false with why set when none opens.
+bool OpenTtyPlaylistFile(std::string& why);
+// Next (direction > 0) or previous file of the playlist: the screen cleared
+// and reset and the new file played from its start, as in the window.
+// Files that do not open are skipped with a note; false when there is no
+// such file.
+bool StepTtyFile(int direction);
+// How the status names a file of the playlist (UTF-8); the name as it is
+// until set.
+extern std::string (*g_ttyShownName)(const std::string& name);
+
+// One key from the terminal: space, r, e, n, p, q, Ctrl-C, Ctrl-Z, +, -, '.',
 // ',', 0 to 9.
 void HandleKey(uint8_t key);
 // The keys that come as escape sequences and seek: Left / Right 5 s back /

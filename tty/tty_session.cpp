@@ -11,8 +11,10 @@
 #include <cstring>
 
 #include "collection/open_animation.h"
+#include "collection/sources.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/playlist.h"
 #include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "tty/tty_player.h"
@@ -86,13 +88,35 @@ bool Run() {
 
 }  // namespace
 
-int PlayInTerminal(const std::string& path, const TtyOptions& options) {
-    // Locked as the window locks it, and never waiting for a FIFO's writer.
-    std::string reason;
-    TextStream* file = OpenAnimation(path, Lock::Exclusive, &reason);
-    if (file == nullptr) {
-        std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, reason).c_str());
-        return 1;
+int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& options) {
+    ResetPlaylist();
+    g_playlist.holdMicros = static_cast<int64_t>(options.holdSeconds * 1e6);
+    g_playlist.loop = options.loop;
+    g_ttyShownName = options.shownName;
+    std::string path = sources.empty() ? std::string() : sources[0];
+    TextStream* file = nullptr;
+    if (SourcesMakePlaylist(sources)) {
+        std::vector<std::string> problems;
+        SetPlaylistItems(PlaylistOfSources(sources, false, &problems));
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "vidro: %s\n", problem.c_str());
+        std::string why = "no animation files in '" + path + "'";
+        if (!g_playlist.open || !OpenTtyPlaylistFile(why)) {
+            std::fprintf(stderr, "vidro: %s\n", why.c_str());
+            return 1;
+        }
+        // StartTtyPlayer takes the playlist's open file over.
+        file = g_player.file;
+        path = g_player.path;
+        g_player.file = nullptr;
+    } else {
+        // Locked as the window locks it, and never waiting for a FIFO's writer.
+        std::string reason;
+        file = OpenAnimation(path, Lock::Exclusive, &reason);
+        if (file == nullptr) {
+            std::fprintf(stderr, "vidro: %s\n", OpenErrorText(path, reason).c_str());
+            return 1;
+        }
     }
     if (path == "-") {
         // The file comes on standard input; the keys come from the terminal.
@@ -111,7 +135,7 @@ int PlayInTerminal(const std::string& path, const TtyOptions& options) {
     StartTtyPlayer(file, path);
     // A second reader of the file, for the status and seeking.
     OpenPlayerTimeline(OpenAnimationAgain(path), false);
-    if (!options.name.empty()) g_ttyPlayer.name = options.name;
+    if (!options.name.empty() && !g_playlist.open) g_ttyPlayer.name = options.name;
     g_statusMode = options.status;
     Resize();
     const bool ok = Run();

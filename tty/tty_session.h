@@ -2,15 +2,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tty/tty_render.h"
 
 struct TtyOptions {
     StatusMode status = kStatusAuto;
-    std::string name;  // the file as the status names it (UTF-8); "" for its path's last part
+    std::string name;        // the file as the status names it (UTF-8); "" for its path's last part
+    double holdSeconds = 2;  // between the files of a playlist
+    bool loop = false;       // a playlist goes round again
+    // How the status names a file of a playlist (UTF-8); the bytes as they are when none.
+    std::string (*shownName)(const std::string& name) = nullptr;
 };
 
-// Plays path on the terminal of standard input and output with the pacing
-// set up in g_pacing. Returns the exit status: 0, or 1 when the file cannot
-// be opened or there is no usable terminal (the reason on standard error).
-int PlayInTerminal(const std::string& path, const TtyOptions& options = {});
+// Plays the sources on the terminal of standard input and output with the
+// pacing set up in g_pacing: one file, or the playlist of a folder, an
+// archive or several sources. Returns the exit status: 0, or 1 when nothing
+// can be opened or there is no usable terminal (the reason on standard
+// error).
+int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& options = {});

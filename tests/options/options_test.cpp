@@ -36,6 +36,7 @@ const Read kBaud = [](const CommandLine& l) { return static_cast<double>(l.baud)
 const Read kAfter = [](const CommandLine& l) { return static_cast<double>(l.after); };
 const Read kCell = [](const CommandLine& l) { return l.cell.width * 100.0 + l.cell.height; };
 const Read kLoop = [](const CommandLine& l) { return static_cast<double>(l.loop); };
+const Read kHold = [](const CommandLine& l) { return l.holdSeconds; };
 const Read kAscii = [](const CommandLine& l) { return l.ascii ? 1.0 : 0.0; };
 const Read kStatus = [](const CommandLine& l) { return static_cast<double>(l.status); };
 const Read kFromLine = [](const CommandLine& l) { return static_cast<double>(l.from.line); };
@@ -112,8 +113,8 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
          0,
          "--cell takes WIDTHxHEIGHT, 1 to 64 pixels each, not '0x16'"},
         {{"--cell", "8"}, {Mode::Export}, kCell, 0, "not '8'"},
-        {{"--loop", "65536"}, {Mode::Export}, kLoop, 65536, ""},
-        {{"--loop", "65537"}, {Mode::Export}, kLoop, 0, "not '65537'"},
+        {{"--hold", "0.5"}, {Mode::Window, Mode::Tty}, kHold, 0.5, ""},
+        {{"--hold=86401"}, {Mode::Window, Mode::Tty}, kHold, 0, "not '86401'"},
         {{"--speed"}, every, kSpeed, 0, "--speed needs a value"},
         {{"--from", "12"}, positioned, kFromLine, 12, ""},
         {{"--from=1:02.5"}, positioned, kFromMicros, 62.5e6, ""},
@@ -171,6 +172,7 @@ TEST(CommandLine, ModesFilesAndWordsAreTakenAlike) {
         {{"--print=f.esc", "--color=never"}, ParseOutcome::Run, "f.esc"},
         {{"--print", "--", "-dash.esc"}, ParseOutcome::Run, "-dash.esc"},
         {{"--tty", "-"}, ParseOutcome::Run, "-"},
+        {{"--tty", "a", "b"}, ParseOutcome::Run, "a b"},  // the sources of a playlist
         {{"--cell", "4x8", "--export", "o.gif", "f.esc"}, ParseOutcome::Run, "f.esc"},
         {{"--export=o.gif", "f.esc", "-q"}, ParseOutcome::Run, "f.esc"},
         {{"--dump"}, ParseOutcome::Usage, "no file named"},
@@ -224,6 +226,38 @@ TEST(CommandLine, ModesFilesAndWordsAreTakenAlike) {
         if (c.outcome == ParseOutcome::Usage) {
             EXPECT_EQ(result.error, c.fileOrError) << shown;
         }
+    }
+}
+
+// --loop is a flag for playlists and a count for the export: the mode
+// picks the meaning, wherever the option stands.
+TEST(CommandLine, LoopIsAPlaylistFlagOrAnExportCount) {
+    struct Case {
+        std::vector<std::string> words;
+        bool playlistLoop;
+        long loop;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--loop", "a.esc", "b.esc"}, true, 0, ""},
+        {{"--loop", "--tty", "dir"}, true, 0, ""},
+        {{"--loop", "3", "--export", "o.gif", "f.esc"}, false, 3, ""},
+        {{"--export=o.gif", "f.esc", "--loop=65536"}, false, 65536, ""},
+        {{"--export=o.gif", "f.esc", "--loop=65537"}, false, 0, "not '65537'"},
+        {{"--loop=2", "f.esc"}, false, 0, "--loop takes no value"},
+        {{"--dump", "f.esc", "--loop"}, false, 0, "--loop applies to the window and --tty"},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        const ParseResult result = Parse(c.words, &line);
+        if (*c.error != '\0') {
+            ASSERT_EQ(result.outcome, ParseOutcome::Usage) << c.words[0];
+            EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+            continue;
+        }
+        ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.words[0] << ": " << result.error;
+        EXPECT_EQ(line.playlistLoop, c.playlistLoop) << c.words[0];
+        EXPECT_EQ(line.loop, c.loop) << c.words[0];
     }
 }
 

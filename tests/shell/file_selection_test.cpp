@@ -53,8 +53,11 @@ TEST_F(FileSelection, DialogOffersEscFilesFirstAndExistingFilesOnly) {
     g_player.path = "/somewhere/current.esc";
     Recording().openFileName = [](OPENFILENAME* record) -> BOOL {
         EXPECT_EQ(record->hwndOwner, RecordingWindow());
-        EXPECT_EQ(std::string(record->lpstrFilter, 25),
-                  std::string("(*.ESC)\0*.ESC\0(*.*)\0*.*\0\0", 25));
+        // The two filters first, then archives.
+        const std::string filter =
+            "(*.ESC)\0*.ESC\0(*.*)\0*.*\0(Archives)\0"
+            "*.LZH;*.LHA;*.LZS;*.PMA;*.ZIP\0\0";
+        EXPECT_EQ(std::string(record->lpstrFilter, filter.size()), filter);
         EXPECT_EQ(record->nFilterIndex, 1u);
         EXPECT_EQ(*record->lpstrFile, "/somewhere/current.esc");  // starts from the current file
         EXPECT_EQ(record->lpstrFileTitle, &g_player.title);

@@ -240,9 +240,9 @@ TEST_F(LiveControls, ADroppedFilePlaysAsFileChangeWithItChosen) {
     Send(WM_SYSCOMMAND, kPauseCommand);
 
     Recording().calls.clear();
-    Recording().droppedFiles = {second, first};
+    Recording().droppedFiles = {second};
     EXPECT_EQ(Send(WM_DROPFILES, 7), 0);
-    EXPECT_EQ(g_player.path, second);  // the first name, opened as given
+    EXPECT_EQ(g_player.path, second);  // opened by the name as given
     ASSERT_NE(g_player.file, nullptr);
     EXPECT_EQ(Position(), 0u);
     EXPECT_EQ(g_player.paused, 0);
@@ -263,7 +263,7 @@ TEST_F(LiveControls, ADroppedFilePlaysAsFileChangeWithItChosen) {
 
     // A file that does not open: "Open error", and the program ends.
     Recording().calls.clear();
-    Recording().droppedFiles = {dir.path};  // a folder
+    Recording().droppedFiles = {dir.path + "/missing.esc"};
     Send(WM_DROPFILES, 9);
     EXPECT_EQ(g_player.file, nullptr);
     EXPECT_EQ(RecordedCalls("MessageBox").size(), 1u);

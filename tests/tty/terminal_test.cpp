@@ -478,6 +478,53 @@ TEST(TtyEndToEnd, SeekKeysGoToTheEndAndBackWithTheStatusSayingWhere) {
     EXPECT_EQ(child.WaitForExit(), 0);
 }
 
+// A folder of three one-line animations, made once.
+std::string PlaylistFolder() {
+    static const std::string path = [] {
+        char name[] = "/tmp/vidro-tty-list-XXXXXX";
+        const std::string folder = mkdtemp(name);
+        for (const char* file : {"a.esc", "b.esc", "c.esc"}) {
+            std::ofstream(folder + "/" + file)
+                << "\x1b[2J" << std::string(3, file[0] - 0x20) << "\n";
+        }
+        return folder;
+    }();
+    return path;
+}
+
+TEST(TtyEndToEnd, PlaysAFolderAsAPlaylistWithNextAndPrevious) {
+    // A long hold: only the keys change the file.
+    TtyChild child({"--tty", PlaylistFolder(), "--tick-ms=1", "--hold=3600"});
+    auto status = [&] { return child.term.Row(25); };
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << child.output;
+    EXPECT_NE(status().find("/a.esc (1/3)"), std::string::npos) << status();
+    child.Send("n");
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "BBB"; })) << child.output;
+    EXPECT_NE(status().find("/b.esc (2/3)"), std::string::npos) << status();
+    child.Send("p");
+    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << child.output;
+    child.Send("p");  // the first file has none before it
+    ASSERT_TRUE(child.ReadUntil([&] { return status().find("first file") != std::string::npos; }))
+        << status();
+    EXPECT_EQ(child.term.Row(0), "AAA");
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+TEST(TtyEndToEnd, SeveralFilesPlayOneAfterAnotherAndTheLastWaits) {
+    const std::string folder = PlaylistFolder();
+    TtyChild child({"--tty", folder + "/c.esc", folder + "/a.esc", "--tick-ms=1", "--hold=0.01"});
+    ASSERT_TRUE(child.ReadUntil([&] {
+        return child.term.Row(0) == "AAA" && child.term.Row(25).find("(2/2)") != std::string::npos;
+    })) << child.output;
+    child.Send("n");  // the last file: it stays
+    ASSERT_TRUE(
+        child.ReadUntil([&] { return child.term.Row(25).find("last file") != std::string::npos; }));
+    EXPECT_EQ(child.term.Row(0), "AAA");
+    child.Send("q");
+    EXPECT_EQ(child.WaitForExit(), 0);
+}
+
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
     struct Case {
         std::string args;
@@ -486,6 +533,8 @@ TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
     const Case cases[] = {
         {"--tty " + FixturePath() + " </dev/null", 1},
         {"--tty /nonexistent/file.esc", 1},
+        {"--tty " + FixturePath() + " /nonexistent/file.esc", 1},
+        {"--tty " + FixturePath() + " --hold=-1", 2},
         {"--tty " + FixturePath() + " --speed=0.1", 2},
         {"--tty " + FixturePath() + " --speed 17", 2},
         {"--tty " + FixturePath() + " --baud=299", 2},
