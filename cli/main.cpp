@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/export_all.h"
 #include "cli/gui_module.h"
 #include "cli/headless_play.h"
 #include "cli/list_sources.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
             return RunTrace(o);
         case Mode::Tokens:
             return RunTokens(o);
+        case Mode::ExportAll:
+            return ExportAll(o);
         case Mode::Export:
             return RunExportModule(o);
         case Mode::Window:

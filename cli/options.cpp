@@ -25,11 +25,12 @@ constexpr unsigned kTrace = Bit(Mode::Trace);
 constexpr unsigned kPrint = Bit(Mode::Print);
 constexpr unsigned kTty = Bit(Mode::Tty);
 constexpr unsigned kExport = Bit(Mode::Export);
+constexpr unsigned kExportAll = Bit(Mode::ExportAll);
 constexpr unsigned kList = Bit(Mode::List);
 constexpr unsigned kTokens = Bit(Mode::Tokens);
 constexpr unsigned kHeadless = kDump | kTrace | kPrint;
 constexpr unsigned kPlaying = kWindow | kTty | kHeadless;  // the pacing options
-constexpr unsigned kEvery = kPlaying | kExport;
+constexpr unsigned kEvery = kPlaying | kExport | kExportAll;
 
 enum class Kind : int16_t {
     Help,      // -h, --help
@@ -79,6 +80,7 @@ struct Row {
 
 constexpr double kLastLine = 2000000000;                           // line numbers: 0 to this
 const char* const kColourChoices[] = {"always", "never", "auto"};  // as ColourChoice
+const char* const kFormatChoices[] = {"gif", "webp", "png"};       // as ExportFormatChoice
 const char* const kStatusChoices[] = {"auto", "always", "never"};  // as StatusChoice
 
 // clang-format off
@@ -143,12 +145,12 @@ const Row kOptionRows[] = {
     {.name = "--verbose", .kind = Kind::Set, .modes = kWindow, .field = &CommandLine::verbose,
      .section = Section::Window,
      .help = "also show the window system's own warnings"},
-    {.name = "--from", .value = "POS", .kind = Kind::Position, .modes = kExport,
+    {.name = "--from", .value = "POS", .kind = Kind::Position, .modes = kExport | kExportAll,
      .field = &CommandLine::from, .section = Section::Pacing,
      .help = "start at the picture after line POS, or at the\n"
              "time POS given as mm:ss or mm:ss.fff (the last\n"
              "line shown then)"},
-    {.name = "--to", .value = "POS", .kind = Kind::Position, .modes = kExport,
+    {.name = "--to", .value = "POS", .kind = Kind::Position, .modes = kExport | kExportAll,
      .field = &CommandLine::to, .section = Section::Pacing,
      .help = "the last line played: line POS, or the last line\n"
              "shown at the time mm:ss[.fff] (default: the end)"},
@@ -180,25 +182,42 @@ const Row kOptionRows[] = {
              "picture after one line, OUT.html a page that plays\n"
              "FILE in a browser; OUT is replaced only when\n"
              "the export succeeds ('vidro --export --help')"},
-    {.name = "--cell", .value = "WxH", .kind = Kind::Cell, .modes = kExport,
+    {.name = "--cell", .value = "WxH", .kind = Kind::Cell, .modes = kExport | kExportAll,
      .field = &CommandLine::cell, .low = 1, .high = 64, .section = Section::Export,
      .help = "cell size in pixels (default 8x16: 640 x 400 frames)"},
-    {.name = "--at", .value = "N", .kind = Kind::Whole, .modes = kExport,
+    {.name = "--at", .value = "N", .kind = Kind::Whole, .modes = kExport | kExportAll,
      .field = &CommandLine::at, .low = 0, .high = kLastLine, .section = Section::Export,
      .help = "PNG: the picture after line N (0 is the blank\n"
              "screen; default: the last line)"},
-    {.name = "--end-hold", .value = "SEC", .kind = Kind::Decimal, .modes = kExport,
+    {.name = "--end-hold", .value = "SEC", .kind = Kind::Decimal, .modes = kExport | kExportAll,
      .field = &CommandLine::endHold, .low = 0, .high = 3600, .decimals = 3,
      .section = Section::Export,
      .help = "GIF and WebP: how long the last picture lasts\n"
              "(default 2 seconds)"},
-    {.name = "--loop", .value = "N", .kind = Kind::Whole, .modes = kExport,
+    {.name = "--loop", .value = "N", .kind = Kind::Whole, .modes = kExport | kExportAll,
      .field = &CommandLine::loop, .low = 0, .high = 65536, .section = Section::Export,
      .help = "GIF and WebP: play N times (default 0: for ever)"},
-    {.name = "--no-antialias", .kind = Kind::Clear, .modes = kExport,
+    {.name = "--no-antialias", .kind = Kind::Clear, .modes = kExport | kExportAll,
      .field = &CommandLine::antialias, .section = Section::Export, .help = "hard-edged glyphs"},
-    {.name = "--quiet", .alias = "-q", .kind = Kind::Set, .modes = kExport,
+    {.name = "--quiet", .alias = "-q", .kind = Kind::Set, .modes = kExport | kExportAll,
      .field = &CommandLine::quiet, .section = Section::Export, .help = "no progress bar"},
+    {.name = "--thumbnail", .value = "PNG", .kind = Kind::Text, .modes = kExport,
+     .field = &CommandLine::thumbnail, .section = Section::Export,
+     .help = "GIF and WebP: also write the last picture as PNG"},
+    {.name = "--export-all", .value = "OUTDIR", .kind = Kind::ModeText,
+     .field = &CommandLine::outDir, .mode = Mode::ExportAll, .section = Section::Export,
+     .help = "export every animation of the SOURCEs (files,\n"
+             "folders, archives) under OUTDIR, mirroring them,\n"
+             "with OUTDIR/index.json and a contact sheet\n"
+             "OUTDIR/index.html; what is up to date is skipped;\n"
+             "takes the export's options"},
+    {.name = "--format", .value = "FMT", .kind = Kind::Choice, .modes = kExportAll,
+     .field = &Choose<&CommandLine::format>, .choices = kFormatChoices, .choiceCount = 3,
+     .section = Section::Export, .help = "--export-all: gif (default), webp or png"},
+    {.name = "--jobs", .alias = "-j", .value = "N", .kind = Kind::Whole, .modes = kExportAll,
+     .field = &CommandLine::jobs, .low = 1, .high = 1024, .section = Section::Export,
+     .help = "--export-all: N workers at a time (default: one\n"
+             "a core)"},
     {.name = "--help", .alias = "-h", .kind = Kind::Help,
      .help = "show this help and exit"},
     {.name = "--version", .alias = "-V", .kind = Kind::Version,
@@ -221,6 +240,8 @@ const char* ModeName(Mode mode) {
             return "--tty";
         case Mode::Export:
             return "--export";
+        case Mode::ExportAll:
+            return "--export-all";
         case Mode::List:
             return "--list";
         case Mode::Tokens:
@@ -229,8 +250,8 @@ const char* ModeName(Mode mode) {
     return "?";
 }
 
-constexpr Mode kModes[] = {Mode::Window, Mode::Dump,   Mode::Trace, Mode::Print,
-                           Mode::Tty,    Mode::Export, Mode::List,  Mode::Tokens};
+constexpr Mode kModes[] = {Mode::Window, Mode::Dump, Mode::Trace,  Mode::Print,    Mode::Tty,
+                           Mode::Export, Mode::List, Mode::Tokens, Mode::ExportAll};
 
 // "a, b and c"
 std::string List(const std::vector<std::string>& items) {
@@ -415,6 +436,14 @@ Mode ModeOfArguments(int argc, const char* const* argv) {
     return Mode::Window;
 }
 
+// What a worker of --export-all is handed on: an option of the export
+// itself, not the batch's own nor --quiet.
+bool IsExportOption(const Row& row) {
+    return (row.modes & kExport) != 0 && (row.modes & kExportAll) != 0 &&
+           row.kind != Kind::ModeFile && row.kind != Kind::ModeText &&
+           std::strcmp(row.name, "--quiet") != 0;
+}
+
 // The rules that tie options together, once the mode is known.
 std::string CheckCommandLine(const CommandLine& line, const std::vector<const Row*>& given) {
     for (const Row* row : given) {
@@ -437,6 +466,12 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
     if ((bothLines && line.to.line < line.from.line) ||
         (bothTimes && line.to.micros < line.from.micros))
         return "--to is before --from";
+    if (line.mode == Mode::ExportAll) {
+        const bool png = line.format == ExportFormatChoice::Png;
+        if (png && (given_("--from") || given_("--to") || given_("--loop")))
+            return "a PNG takes --at, not --from, --to or --loop";
+        if (!png && given_("--at")) return "--at is for a PNG";
+    }
     if (line.mode == Mode::Export) {
         ExportFormat format;
         if (!FormatFromPath(line.output, &format)) {
@@ -450,6 +485,7 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         if (web && (given_("--from") || given_("--to") || given_("--loop")))
             return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
+        if ((png || web) && given_("--thumbnail")) return "--thumbnail is for a GIF or WebP";
     }
     return "";
 }
@@ -530,12 +566,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, CommandLine* lin
             if (!Store(*row, value, line)) return Usage(BadValue(*row, value));
         }
         given.push_back(row);
+        // A worker of a batch is given the export options as they were given.
+        if (IsExportOption(*row)) {
+            line->exportOptions.push_back(TakesValue(row->kind)
+                                              ? std::string(row->name) + "=" + value
+                                              : std::string(row->name));
+        }
     }
     if (line->mode == Mode::Window || line->mode == Mode::Tty) {
         // The words name one file, or several sources of a playlist.
         if (line->mode == Mode::Tty && line->words.empty()) return Usage("no file named");
         for (size_t i = 0; i < line->words.size(); ++i)
             line->file += (i == 0 ? "" : " ") + line->words[i];
+    } else if (line->mode == Mode::ExportAll) {
+        if (line->words.empty()) return Usage("no source named");
     } else if (line->mode == Mode::List) {
         if (line->words.empty()) return Usage("no folder or archive named");
     } else {

@@ -30,8 +30,9 @@
 #include "playback/pacing.h"
 #include "playback/timeline.h"
 
-enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List, Tokens };
+enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List, Tokens, ExportAll };
 
+enum class ExportFormatChoice : int16_t { Gif, Webp, Png };
 enum class ColourChoice : int16_t { Always, Never, Auto };
 enum class StatusChoice : int16_t { Auto, Always, Never };
 
@@ -82,6 +83,14 @@ struct CommandLine {
     long loop = 0;         // how often the animation plays; 0 for ever
     bool antialias = true;
     bool quiet = false;
+    std::string thumbnail;  // GIF and WebP: the last picture also as this PNG
+
+    // --export-all OUTDIR SOURCE...
+    std::string outDir;
+    ExportFormatChoice format = ExportFormatChoice::Gif;
+    long jobs = 0;  // workers at a time; 0: one a core
+    // The export options given, as a worker of the batch is given them.
+    std::vector<std::string> exportOptions;
 };
 
 // What the command line asks for.

@@ -314,6 +314,18 @@ int ExportFile(const CommandLine& o) {
         ok = picture ? ExportPicture(run) : ExportAnimation(run, format);
         EndProgress(run.progress);
         ok = ok && CommitOutput(out);
+        if (ok && !o.thumbnail.empty()) {
+            // The last picture of the animation, for a contact sheet.
+            OutputFile thumbnail;
+            QImage converted;
+            if (!BeginOutput(thumbnail, o.thumbnail) ||
+                !WritePng(thumbnail, Picture(window, converted)) || !CommitOutput(thumbnail)) {
+                AbandonOutput(thumbnail);
+                EndExportScreen(window);
+                return Failed(thumbnail.error.empty() ? "cannot write '" + o.thumbnail + "'"
+                                                      : thumbnail.error);
+            }
+        }
         if (ok) {
             Summary(
                 run, picture,

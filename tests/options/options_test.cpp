@@ -182,10 +182,12 @@ TEST(CommandLine, ModesFilesAndWordsAreTakenAlike) {
         {{"--export", "o.gif", "a", "b"}, ParseOutcome::Usage, "more than one file named"},
         {{"--dump", "a", "--trace", "a"},
          ParseOutcome::Usage,
-         "only one of --dump, --trace, --print, --tokens, --list, --tty and --export"},
+         "only one of --dump, --trace, --print, --tokens, --list, --tty, --export and "
+         "--export-all"},
         {{"--export", "o.gif", "--dump", "a"},
          ParseOutcome::Usage,
-         "only one of --dump, --trace, --print, --tokens, --list, --tty and --export"},
+         "only one of --dump, --trace, --print, --tokens, --list, --tty, --export and "
+         "--export-all"},
         {{"--export", "a.gif", "--export", "b.gif", "f"},
          ParseOutcome::Usage,
          "--export given twice"},
@@ -258,6 +260,38 @@ TEST(CommandLine, LoopIsAPlaylistFlagOrAnExportCount) {
         ASSERT_EQ(result.outcome, ParseOutcome::Run) << c.words[0] << ": " << result.error;
         EXPECT_EQ(line.playlistLoop, c.playlistLoop) << c.words[0];
         EXPECT_EQ(line.loop, c.loop) << c.words[0];
+    }
+}
+
+// A batch takes several sources, its own options, and hands the export's
+// options on to its workers as they were given.
+TEST(CommandLine, ExportAllHandsTheExportOptionsOnToItsWorkers) {
+    CommandLine line;
+    ASSERT_EQ(Parse({"--export-all", "out", "--cell", "4x8", "-j", "2", "--format=webp",
+                     "--no-antialias", "-q", "a.lzh", "dir"},
+                    &line)
+                  .outcome,
+              ParseOutcome::Run);
+    EXPECT_EQ(line.mode, Mode::ExportAll);
+    EXPECT_EQ(line.outDir, "out");
+    EXPECT_EQ(line.words, (std::vector<std::string>{"a.lzh", "dir"}));
+    EXPECT_EQ(line.jobs, 2);
+    EXPECT_EQ(line.format, ExportFormatChoice::Webp);
+    EXPECT_EQ(line.exportOptions, (std::vector<std::string>{"--cell=4x8", "--no-antialias"}));
+    const struct {
+        std::vector<std::string> words;
+        const char* error;
+    } bad[] = {
+        {{"--export-all", "out"}, "no source named"},
+        {{"--export-all", "out", "--format", "bmp", "a"}, "--format takes gif, webp or png"},
+        {{"--export-all", "out", "--format", "png", "--loop", "2", "a"}, "a PNG takes --at"},
+        {{"--export-all", "out", "--thumbnail", "t.png", "a"}, "--thumbnail applies to --export"},
+        {{"--export", "o.gif", "-j", "2", "a"}, "--jobs applies to --export-all"},
+    };
+    for (const auto& c : bad) {
+        const ParseResult result = Parse(c.words, &line);
+        ASSERT_EQ(result.outcome, ParseOutcome::Usage) << c.error;
+        EXPECT_EQ(result.error.find(c.error), 0u) << result.error;
     }
 }
 

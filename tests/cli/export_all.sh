@@ -1,0 +1,107 @@
+#!/bin/bash
+# vidro --export-all: a batch of files, a folder and a ZIP archive with four
+# workers; outputs that mirror the sources, never two on one name; the index
+# and the contact sheet; a second run that converts nothing, and one that
+# converts only what changed; failures listed, with exit status 1.
+# Run as: bash export_all.sh <vidro> <source dir>
+set -u
+vidro=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+src=$work/src
+mkdir -p "$src/anims/sub" "$src/zipped"
+for i in 1 2 3; do
+    printf '\033[2J\033[1;3%dmframe %d\nline two\nline three\n' "$i" "$i" >"$src/anims/a$i.esc"
+done
+printf 'deep\n' >"$src/anims/sub/deep.ESC"
+printf 'not an animation\n' >"$src/anims/readme.txt"
+printf 'zipped one\n' >"$src/zipped/one.esc"
+printf 'zipped two\nmore\n' >"$src/zipped/TWO.ESC"
+(cd "$src/zipped" && zip -q "$src/games.zip" one.esc TWO.ESC)
+# A file beside the folder with the same name as one inside it, and a
+# second one named alike: the outputs stay apart.
+printf 'lone\n' >"$src/a1.esc"
+mkdir -p "$src/other"
+printf 'other lone\n' >"$src/other/A1.ESC"
+
+out=$work/out
+"$vidro" --export-all "$out" -j 4 "$src/anims" "$src/games.zip" "$src/a1.esc" "$src/other/A1.ESC" \
+    >"$work/first" 2>"$work/err1"
+status=$?
+[ $status -eq 0 ] || fail "first run exited $status: $(cat "$work/err1" "$work/first")"
+grep -q '^8 converted, 0 up to date, 0 failed' "$work/first" || fail "first run: $(cat "$work/first")"
+for f in anims/a1.gif anims/a2.gif anims/a3.gif anims/sub/deep.gif games.zip/one.gif \
+    games.zip/TWO.gif a1.gif "A1~2.gif" thumbnails/anims/a1.png thumbnails/games.zip/TWO.png \
+    index.json index.html; do
+    [ -s "$out/$f" ] || fail "no $f in $(cd "$out" && find . -type f | sort | tr '\n' ' ')"
+done
+[ -e "$out/anims/readme.gif" ] && fail "readme.txt is no animation"
+head -c 6 "$out/anims/a2.gif" | grep -q GIF89a || fail "a2.gif is no GIF"
+head -c 8 "$out/thumbnails/anims/a2.png" | grep -q PNG || fail "the thumbnail is no PNG"
+# Nothing half-written is left anywhere.
+leftovers=$(find "$out" -name '*.part' -o -name '.vidro*' -o -name '*.tmp' | head -3)
+[ -z "$leftovers" ] || fail "left behind: $leftovers"
+
+# The index: every animation with its source, member, bytes, lines, duration,
+# output and thumbnail.
+python3 - "$out/index.json" <<'EOF' || fail "index.json"
+import json, sys
+index = json.load(open(sys.argv[1]))
+rows = {(a["source"].split("/")[-1], a["member"]): a for a in index["animations"]}
+assert len(rows) == 8, rows.keys()
+two = rows[("games.zip", "TWO.ESC")]
+assert two["bytes"] == 16 and two["lines"] == 2 and two["output"] == "games.zip/TWO.gif", two
+assert two["thumbnail"] == "thumbnails/games.zip/TWO.png", two
+# Two lines: one tick of 54.925 ms, then the last picture's hold.
+assert two["duration"] > 0, two
+assert rows[("anims", "sub/deep.ESC")]["output"] == "anims/sub/deep.gif"
+assert rows[("A1.ESC", "")]["output"] == "A1~2.gif", rows[("A1.ESC", "")]
+EOF
+# The contact sheet links every output and shows every thumbnail, by paths
+# that exist beside it.
+for link in $(grep -o 'href="[^"]*"' "$out/index.html" | sed 's/href="//; s/"$//' | sort -u); do
+    [ -e "$out/$(printf '%b' "${link//%/\\x}")" ] || fail "index.html links $link, which is missing"
+done
+[ "$(grep -c '<img' "$out/index.html")" -eq 8 ] || fail "index.html shows $(grep -c '<img' "$out/index.html") pictures"
+
+# A second run converts nothing and touches no output.
+stamp=$(stat -c %Y.%N "$out/anims/a1.gif")
+sleep 1
+"$vidro" --export-all "$out" -j 4 "$src/anims" "$src/games.zip" "$src/a1.esc" "$src/other/A1.ESC" \
+    >"$work/second" 2>&1 || fail "second run: $(cat "$work/second")"
+grep -q '^0 converted, 8 up to date, 0 failed' "$work/second" || fail "second run: $(cat "$work/second")"
+[ "$(stat -c %Y.%N "$out/anims/a1.gif")" = "$stamp" ] || fail "the second run rewrote a1.gif"
+
+# One source changed, one output removed, other options: only those convert.
+printf 'changed\n' >>"$src/anims/a2.esc"
+rm "$out/games.zip/one.gif"
+"$vidro" --export-all "$out" "$src/anims" "$src/games.zip" "$src/a1.esc" "$src/other/A1.ESC" \
+    >"$work/third" 2>&1 || fail "third run: $(cat "$work/third")"
+grep -q '^2 converted, 6 up to date' "$work/third" || fail "third run: $(cat "$work/third")"
+"$vidro" --export-all "$out" --cell 4x8 "$src/a1.esc" >"$work/fourth" 2>&1
+grep -q '^1 converted, 0 up to date' "$work/fourth" || fail "other options: $(cat "$work/fourth")"
+
+# A source that cannot be read fails alone: listed at the end, exit status 1,
+# and the others still convert.
+"$vidro" --export-all "$work/out2" -j 2 --format png "$src/a1.esc" "$src/games.zip::missing.esc" \
+    >"$work/fifth" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "a failure should give 1, not $status"
+grep -q '^1 converted, 0 up to date, 1 failed' "$work/fifth" || fail "fifth run: $(cat "$work/fifth")"
+grep -q 'missing.esc' "$work/fifth" || fail "the failure is not listed: $(cat "$work/fifth")"
+head -c 8 "$work/out2/a1.png" | grep -q PNG || fail "--format png"
+
+# Bad usage.
+"$vidro" --export-all "$work/out3" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--export-all without a source should be bad usage"
+"$vidro" --export-all "$work/out3" --format bmp "$src/a1.esc" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--format bmp should be bad usage"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "export-all: all passed"
