@@ -28,6 +28,8 @@ bool g_verbose = false;
 void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg && g_starting) {
         std::fputs(kNoDisplay, stderr);
+        // What the window system said, for the user who expected a display.
+        std::fprintf(stderr, "       (%s)\n", qUtf8Printable(message));
         std::fflush(stderr);
         ::_exit(1);
     }
