@@ -72,9 +72,10 @@ bool ListFolder(const std::string& path, Collection* out, std::string* error) {
     const fs::path root(path);
     for (const fs::recursive_directory_iterator end; it != end; it.increment(code)) {
         if (code) {
-            out->problems.push_back("a folder cannot be read: " + code.message());
-            code.clear();
-            continue;
+            // The walk cannot go on past a folder it cannot read.
+            out->problems.push_back("a folder in it cannot be read (" + code.message() +
+                                    "); what follows is not listed");
+            break;
         }
         std::error_code statCode;
         // A link to a file counts as the file; links to folders are not
