@@ -7,11 +7,16 @@
 #include "export/export_command.h"
 #include "playback/pacing.h"
 #include "shell/qt/play_in_window.h"
+#include "shell/shell_state.h"
 
 extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc, char** argv,
                                                                         const CommandLine& line) {
     ResetPacing();
     ConfigurePacing(line.tickMs, line.speed, line.baud);
+    g_shell.playFrom = line.from;
+    g_shell.playTo = line.to;
+    g_shell.rangePending = Given(line.from) || Given(line.to);
+    g_shell.once = line.once;
     return PlayInWindow(argc, argv, line.file, line.overlay, line.verbose);
 }
 

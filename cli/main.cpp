@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
             TtyOptions tty;
             tty.status = static_cast<StatusMode>(o.status);
             tty.name = DisplayName(o.file.substr(o.file.find_last_of('/') + 1));
+            tty.from = o.from;
+            tty.to = o.to;
+            tty.once = o.once;
             return PlayInTerminal(o.file, tty);
         }
         case Mode::Dump:

@@ -5,10 +5,20 @@
 #include "playback/text_stream.h"
 
 void RewindFile() {
+    g_player.metEnd = 0;
     if (g_player.file != nullptr) RewindTextStream(g_player.file);
 }
 
 void MeetEndOfFile(HWND window) {
     SetCommandState(window, kRePlayCommand, true);
-    if (g_player.endless != 0) RewindFile();
+    if (g_player.endless != 0) {
+        RewindFile();
+    } else {
+        g_player.metEnd = 1;
+    }
+}
+
+bool PlayerAtStop() {
+    return g_player.file != nullptr && g_player.stops != 0 &&
+           TextStreamPosition(g_player.file) >= g_player.stopAt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "playback/timeline.h"
 
 struct ShellState {
     HINSTANCE instance;      // stored when the main window is created
@@ -13,6 +14,12 @@ struct ShellState {
     bool pacedTimer;         // ticks come from g_pacing, not from every WM_TIMER
     bool fullScreen;         // F11 has made the window cover the screen
     bool statusOverlay;      // the status overlay and pause mark show (not with --no-overlay)
+    // The command line's --from and --to, applied at the first tick once the
+    // file plays (rangePending), and --once: close the window at the end.
+    TimelinePosition playFrom;
+    TimelinePosition playTo;
+    bool rangePending;
+    bool once;
 };
 
 extern ShellState g_shell;

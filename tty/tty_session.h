@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "playback/timeline.h"
 #include "tty/tty_render.h"
 
 struct TtyOptions {
     StatusMode status = kStatusAuto;
-    std::string name;  // the file as the status names it (UTF-8); "" for its path's last part
+    std::string name;       // the file as the status names it (UTF-8); "" for its path's last part
+    TimelinePosition from;  // where playing starts; not given: the start
+    TimelinePosition to;    // the last line played; not given: the end of the file
+    bool once = false;      // end (status 0) once the file has ended
 };
 
 // Plays path on the terminal of standard input and output with the pacing
