@@ -9,6 +9,7 @@
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
 #include "playback/clocked_play.h"
+#include "playback/player_state.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 #include "tty/tty_render.h"
