@@ -26,6 +26,10 @@ extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc
     std::vector<std::string> sources = SourcesFromWords(line.words);
     const std::string commandLine = sources.size() == 1 ? sources[0] : line.file;
     g_shell.startSources = sources.size() > 1 ? std::move(sources) : std::vector<std::string>{};
+    g_shell.playFrom = line.from;
+    g_shell.playTo = line.to;
+    g_shell.rangePending = Given(line.from) || Given(line.to);
+    g_shell.once = line.once;
     return PlayInWindow(argc, argv, commandLine, line.overlay, line.verbose);
 }
 

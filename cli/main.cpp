@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
             tty.holdSeconds = o.holdSeconds;
             tty.loop = o.playlistLoop;
             tty.shownName = DisplayName;
+            tty.from = o.from;
+            tty.to = o.to;
+            tty.once = o.once;
             return PlayInTerminal(sources, tty);
         }
         case Mode::Dump:

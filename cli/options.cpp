@@ -145,15 +145,19 @@ const Row kOptionRows[] = {
     {.name = "--verbose", .kind = Kind::Set, .modes = kWindow, .field = &CommandLine::verbose,
      .section = Section::Window,
      .help = "also show the window system's own warnings"},
-    {.name = "--from", .value = "POS", .kind = Kind::Position, .modes = kExport | kExportAll,
+    {.name = "--from", .value = "POS", .kind = Kind::Position, .modes = kWindow | kTty | kExport | kExportAll,
      .field = &CommandLine::from, .section = Section::Pacing,
-     .help = "start at the picture after line POS, or at the\n"
-             "time POS given as mm:ss or mm:ss.fff (the last\n"
-             "line shown then)"},
-    {.name = "--to", .value = "POS", .kind = Kind::Position, .modes = kExport | kExportAll,
+     .help = "the window, --tty and --export: start at the\n"
+             "picture after line POS, or at the time POS given\n"
+             "as mm:ss or mm:ss.fff (the last line shown then)"},
+    {.name = "--to", .value = "POS", .kind = Kind::Position, .modes = kWindow | kTty | kExport | kExportAll,
      .field = &CommandLine::to, .section = Section::Pacing,
      .help = "the last line played: line POS, or the last line\n"
              "shown at the time mm:ss[.fff] (default: the end)"},
+    {.name = "--once", .kind = Kind::Set, .modes = kWindow | kTty, .field = &CommandLine::once,
+     .section = Section::Pacing,
+     .help = "the window and --tty: end when the file has ended\n"
+             "(status 0) instead of showing the last picture"},
     {.name = "--hold", .value = "SEC", .kind = Kind::Decimal, .modes = kWindow | kTty,
      .field = &CommandLine::holdSeconds, .low = 0, .high = 86400, .decimals = 3,
      .section = Section::Playlist,
@@ -177,11 +181,12 @@ const Row kOptionRows[] = {
     {.name = "--export", .value = "OUT", .kind = Kind::ModeText, .field = &CommandLine::output,
      .mode = Mode::Export, .section = Section::Export,
      .help = "render FILE without a display: OUT.gif or\n"
-             "OUT.webp is the animation as the window plays it\n"
-             "(two lines a tick, one frame a tick), OUT.png the\n"
-             "picture after one line, OUT.html a page that plays\n"
-             "FILE in a browser; OUT is replaced only when\n"
-             "the export succeeds ('vidro --export --help')"},
+             "OUT.webp is the animation as the window plays it,\n"
+             "on the players' clock, OUT.png the picture after\n"
+             "one line, OUT.cast an asciicast recording of the\n"
+             "terminal player, OUT.html a page that plays FILE\n"
+             "in a browser; OUT is replaced only when the export\n"
+             "succeeds ('vidro --export --help')"},
     {.name = "--cell", .value = "WxH", .kind = Kind::Cell, .modes = kExport | kExportAll,
      .field = &CommandLine::cell, .low = 1, .high = 64, .section = Section::Export,
      .help = "cell size in pixels (default 8x16: 640 x 400 frames)"},
@@ -192,15 +197,16 @@ const Row kOptionRows[] = {
     {.name = "--end-hold", .value = "SEC", .kind = Kind::Decimal, .modes = kExport | kExportAll,
      .field = &CommandLine::endHold, .low = 0, .high = 3600, .decimals = 3,
      .section = Section::Export,
-     .help = "GIF and WebP: how long the last picture lasts\n"
-             "(default 2 seconds)"},
+     .help = "GIF, WebP and .cast: how long the last picture\n"
+             "lasts (default 2 seconds)"},
     {.name = "--loop", .value = "N", .kind = Kind::Whole, .modes = kExport | kExportAll,
      .field = &CommandLine::loop, .low = 0, .high = 65536, .section = Section::Export,
      .help = "GIF and WebP: play N times (default 0: for ever)"},
     {.name = "--no-antialias", .kind = Kind::Clear, .modes = kExport | kExportAll,
      .field = &CommandLine::antialias, .section = Section::Export, .help = "hard-edged glyphs"},
     {.name = "--quiet", .alias = "-q", .kind = Kind::Set, .modes = kExport | kExportAll,
-     .field = &CommandLine::quiet, .section = Section::Export, .help = "no progress bar"},
+     .field = &CommandLine::quiet, .section = Section::Export,
+     .help = "no progress bar, and no summary on success"},
     {.name = "--thumbnail", .value = "PNG", .kind = Kind::Text, .modes = kExport,
      .field = &CommandLine::thumbnail, .section = Section::Export,
      .help = "GIF and WebP: also write the last picture as PNG"},
@@ -476,7 +482,7 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         ExportFormat format;
         if (!FormatFromPath(line.output, &format)) {
             return "cannot tell the format of '" + line.output +
-                   "': name it .gif, .webp, .png, .html or .glyphs";
+                   "': name it .gif, .webp, .png, .html, .glyphs or .cast";
         }
         const bool png = format == ExportFormat::Png;
         if (png && (given_("--from") || given_("--to") || given_("--loop")))
@@ -486,6 +492,8 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
             return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
         if ((png || web) && given_("--thumbnail")) return "--thumbnail is for a GIF or WebP";
+        if (format == ExportFormat::Cast && given_("--loop"))
+            return "a recording (.cast) plays once: no --loop";
     }
     return "";
 }
@@ -682,8 +690,11 @@ std::string HelpText(const char* keys) {
 std::string ExportHelpText() {
     return "Usage: vidro --export OUT FILE [OPTIONS]\n"
            "Renders FILE without a display: OUT.gif or OUT.webp is the animation as\n"
-           "the window plays it (two lines a tick, one frame a tick), OUT.png the\n"
-           "picture after one line. OUT.html is a page that plays FILE in a browser,\n"
+           "the window plays it, a frame whenever lines show on the players' clock\n"
+           "(--tick-ms, --baud, --speed), the last picture held for --end-hold;\n"
+           "OUT.png the picture after one line; OUT.cast an asciicast v2 recording\n"
+           "of what the terminal player writes to an 80 x 25 terminal, for\n"
+           "asciinema's players. OUT.html is a page that plays FILE in a browser,\n"
            "from disk, with no network; OUT.glyphs the glyph atlas that the web\n"
            "player element (<vidro-player glyphs=...>) draws FILE with.\n"
            "\n" +

@@ -4,10 +4,10 @@
 
 #include <string>
 
-enum class ExportFormat { Gif, Webp, Png, Html, Glyphs };
+enum class ExportFormat { Gif, Webp, Png, Html, Glyphs, Cast };
 
 // The format named by the extension of path (.gif, .webp, .png, .html or
-// .htm, .glyphs; any case).
+// .htm, .glyphs, .cast; any case).
 inline bool FormatFromPath(const std::string& path, ExportFormat* format) {
     const size_t dot = path.rfind('.');
     const size_t slash = path.rfind('/');
@@ -25,6 +25,8 @@ inline bool FormatFromPath(const std::string& path, ExportFormat* format) {
         *format = ExportFormat::Html;
     } else if (extension == "glyphs") {
         *format = ExportFormat::Glyphs;
+    } else if (extension == "cast") {
+        *format = ExportFormat::Cast;
     } else {
         return false;
     }

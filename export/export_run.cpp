@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "collection/open_animation.h"
+#include "export/cast_export.h"
 #include "export/export_command.h"
 #include "export/frame_sink.h"
 #include "export/output_file.h"
@@ -22,12 +23,14 @@
 #include "export/web_export.h"
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"
+#include "playback/clocked_play.h"
 #include "playback/pacing.h"
 #include "playback/text_stream.h"
 #include "playback/timeline.h"
 #include "screen/font_state.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
+#include "text/cp932.h"
 
 namespace {
 
@@ -84,72 +87,13 @@ const QImage& Picture(HWND window, QImage& converted) {
 
 struct Run {
     const CommandLine& o;
-    TextStream* stream;
     HWND window;
     OutputFile& out;
     Progress progress;
-    TimelinePace pace;
-    long line = 0;          // the last line played
-    uint64_t position = 0;  // the reader's position after it
-    long startLine = 0;     // the line of the first picture
-    uint64_t startPosition = 0;
-    long lastLine = -1;  // the last line to play; -1: the end of the file
-    // The next line, read ahead so that its time is known before it plays.
-    const char* next = nullptr;
-    int nextLength = -1;
-    uint64_t nextPosition = 0;
+    ClockedPlay play;
     long frames = 0;
     int64_t length = 0;  // microseconds of the animation
 };
-
-// Reads the next line unless it is read; false at the end of the file.
-bool Peek(Run& run) {
-    if (run.next != nullptr) return true;
-    run.nextLength = NextTextLine(run.stream, &run.next);
-    if (run.nextLength < 0) {
-        run.next = nullptr;
-        return false;
-    }
-    run.nextPosition = TextStreamPosition(run.stream);
-    return true;
-}
-
-// When line shows, the reader at position after it, on the players' clock
-// from the start of the file.
-int64_t FileTime(const Run& run, long line, uint64_t position) {
-    if (run.pace.model == kPaceTicks)
-        return static_cast<int64_t>((line + 1) / 2) * run.pace.tickMicros;
-    if (run.pace.bytesPerSecond <= 0) return 0;
-    return static_cast<int64_t>(
-        std::ceil(static_cast<double>(position) * 1e6 / run.pace.bytesPerSecond - 1e-6));
-}
-
-// The same from the first picture, as a player that was sent there plays
-// on: the pacing starts again at that picture.
-int64_t FrameTime(const Run& run, long line, uint64_t position) {
-    return FileTime(run, line - run.startLine, position - run.startPosition);
-}
-
-// Whether the next line lies within position (a line or a file time).
-bool NextWithin(Run& run, const TimelinePosition& limit) {
-    if (!Peek(run)) return false;
-    if (limit.line >= 0) return run.line + 1 <= limit.line;
-    if (limit.micros >= 0) return FileTime(run, run.line + 1, run.nextPosition) <= limit.micros;
-    return true;
-}
-
-// Plays the line read ahead, onto the window or, with drawn, onto the
-// record of what the window would show.
-void PlayNext(Run& run, DrawnSurface* drawn) {
-    if (drawn != nullptr) {
-        PlayLineDrawn(*drawn, run.next, static_cast<size_t>(run.nextLength));
-    } else {
-        InterpretLine(run.window, run.next, static_cast<size_t>(run.nextLength));
-    }
-    ++run.line;
-    run.position = run.nextPosition;
-    run.next = nullptr;
-}
 
 // Plays up to position without drawing on the window (the drawing calls go
 // to a record of what it would show), then paints that record: the lines
@@ -158,9 +102,9 @@ void JumpTo(Run& run, const TimelinePosition& position) {
     if (!Given(position)) return;
     auto drawn = std::make_unique<DrawnSurface>();
     ClearDrawnSurface(*drawn, 8, 16);
-    while (NextWithin(run, position)) {
-        PlayNext(run, drawn.get());
-        if ((run.line & 1023) == 0) UpdateProgress(run.progress, run.position, 0);
+    while (NextWithin(run.play, position)) {
+        PlayNextLine(run.play, nullptr, drawn.get());
+        if ((run.play.line & 1023) == 0) UpdateProgress(run.progress, run.play.position, 0);
     }
     PaintDrawnSurface(run.window, *drawn);
 }
@@ -169,24 +113,25 @@ bool ExportAnimation(Run& run, ExportFormat format) {
     const QImage& first = *WindowSurface(run.window);
     FrameSink sink;
     if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(),
-                       static_cast<int>(run.o.loop), run.pace.tickMicros, run.o.antialias)) {
+                       static_cast<int>(run.o.loop), run.play.pace.tickMicros, run.o.antialias)) {
         return false;
     }
+    ClockedPlay& play = run.play;
     JumpTo(run, run.o.from);
-    run.startLine = run.line;
-    run.startPosition = run.position;
+    StartPicturesHere(play);
     QImage converted;
     // The first picture at 0, then the picture after every moment lines
     // show, as the player shows them.
     bool ok = AddFrameAt(sink, Picture(run.window, converted), 0);
     const TimelinePosition to = run.o.to;
-    while (ok && NextWithin(run, to)) {
-        PlayNext(run, nullptr);
-        const int64_t at = FrameTime(run, run.line, run.position);
+    while (ok && NextWithin(play, to)) {
+        PlayNextLine(play, run.window, nullptr);
+        const int64_t at = PlayTime(play, play.line, play.position);
         // Lines that show at the same moment make one picture.
-        if (NextWithin(run, to) && FrameTime(run, run.line + 1, run.nextPosition) == at) continue;
+        int64_t next = 0;
+        if (NextWithin(play, to) && NextPlayTime(play, &next) && next == at) continue;
         ok = AddFrameAt(sink, Picture(run.window, converted), at);
-        UpdateProgress(run.progress, run.position, sink.framesWritten);
+        UpdateProgress(run.progress, play.position, sink.framesWritten);
     }
     if (!ok) {
         AbandonFrameSink(sink);
@@ -224,26 +169,78 @@ std::string SizeText(uint64_t bytes) {
     return text;
 }
 
+// "0:45.2"
+std::string LengthText(int64_t micros) {
+    const int64_t tenths = (micros + 50000) / 100000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
+                  static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
+    return text;
+}
+
 // The line an export that succeeded ends with, on standard output:
 // "vidro: wrote demo.gif: 812 frames, 0:45.2 long, 581 KB, in 2.9 s".
-void Summary(const Run& run, bool picture, double seconds) {
-    if (run.o.quiet) return;
+void Summary(const CommandLine& o, const std::string& what, double seconds) {
+    if (o.quiet) return;
     struct stat info {};
     const uint64_t bytes =
-        ::stat(run.o.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    char what[64];
-    if (picture) {
-        std::snprintf(what, sizeof what, "the picture after line %ld", run.line);
-    } else {
-        const int64_t tenths = (run.length + 50000) / 100000;
-        std::snprintf(what, sizeof what, "%ld frame%s, %lld:%02lld.%lld long", run.frames,
-                      run.frames == 1 ? "" : "s", static_cast<long long>(tenths / 600),
-                      static_cast<long long>(tenths / 10 % 60),
-                      static_cast<long long>(tenths % 10));
-    }
-    std::printf("vidro: wrote %s: %s, %s, in %.1f s\n", run.o.output.c_str(), what,
+        ::stat(o.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    std::printf("vidro: wrote %s: %s, %s, in %.1f s\n", o.output.c_str(), what.c_str(),
                 SizeText(bytes).c_str(), seconds);
     std::fflush(stdout);
+}
+
+std::string Count(long n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The file's name as a recording's title: its last part, as UTF-8 (a name
+// that is not UTF-8 is taken as Shift_JIS).
+std::string TitleOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string text;
+    for (size_t i = 0; i < name.size();) {
+        char32_t code = 0;
+        const auto b = static_cast<unsigned char>(name[i]);
+        const int length = b < 0x80                ? 1
+                           : b >= 0xC2 && b < 0xE0 ? 2
+                           : b >= 0xE0 && b < 0xF0 ? 3
+                           : b >= 0xF0 && b < 0xF5 ? 4
+                                                   : 0;
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= name.size();
+        for (int k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            text.clear();
+            AppendCp932(text, name.data(), name.size());
+            return text;
+        }
+        (void)code;
+        i += static_cast<size_t>(length);
+    }
+    return name;
+}
+
+int ExportRecording(const CommandLine& o, TextStream* stream) {
+    const auto started = std::chrono::steady_clock::now();
+    const CastOptions options{TitleOf(o.file), PaceOf(o.tickMs, o.speed, o.baud), o.from, o.to,
+                              std::llround(o.endHold * 1e6)};
+    OutputFile out;
+    CastResult result{};
+    const bool ok =
+        BeginOutput(out, o.output) && WriteCast(stream, options, out, &result) && CommitOutput(out);
+    if (!ok) {
+        AbandonOutput(out);
+        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    }
+    Summary(o, Count(result.events, "event") + ", " + LengthText(result.lengthMicros) + " long",
+            SecondsSince(started));
+    return 0;
 }
 
 // The checks that need no drawing: the format, the input and the output.
@@ -253,7 +250,7 @@ Stream OpenInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int
     *status = 1;
     if (!FormatFromPath(o.output, format)) {
         Failed("cannot tell the format of '" + o.output +
-               "': name it .gif, .webp, .png, .html or .glyphs");
+               "': name it .gif, .webp, .png, .html, .glyphs or .cast");
         return nullptr;
     }
     std::string error;
@@ -288,6 +285,7 @@ int ExportFile(const CommandLine& o) {
     int status = 0;
     Stream stream = OpenInput(o, &format, &size, &status);
     if (!stream) return status;
+    if (format == ExportFormat::Cast) return ExportRecording(o, stream.get());
     if (format == ExportFormat::Html || format == ExportFormat::Glyphs) {
         OutputFile out;
         std::string error;
@@ -308,7 +306,9 @@ int ExportFile(const CommandLine& o) {
     bool ok = BeginOutput(out, o.output);
     if (ok) {
         const auto started = std::chrono::steady_clock::now();
-        Run run{o, stream.get(), window, out, {}, PaceOf(o.tickMs, o.speed, o.baud)};
+        Run run{o, window, out, {}, {}};
+        run.play.stream = stream.get();
+        run.play.pace = PaceOf(o.tickMs, o.speed, o.baud);
         StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
         const bool picture = format == ExportFormat::Png;
         ok = picture ? ExportPicture(run) : ExportAnimation(run, format);
@@ -327,9 +327,10 @@ int ExportFile(const CommandLine& o) {
             }
         }
         if (ok) {
-            Summary(
-                run, picture,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            const std::string what =
+                picture ? "the picture after line " + std::to_string(run.play.line)
+                        : Count(run.frames, "frame") + ", " + LengthText(run.length) + " long";
+            Summary(o, what, SecondsSince(started));
         }
     }
     EndExportScreen(window);
@@ -347,6 +348,7 @@ int RunExport(const CommandLine& o) {
     uint64_t size = 0;
     int status = 0;
     if (!OpenInput(o, &format, &size, &status)) return status;  // before Qt says anything
+    if (format == ExportFormat::Cast) return ExportFile(o);     // no drawing at all
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;

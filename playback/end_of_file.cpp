@@ -7,6 +7,7 @@
 #include "playback/text_stream.h"
 
 void RewindFile() {
+    g_player.metEnd = 0;
     if (g_player.file != nullptr) RewindTextStream(g_player.file);
 }
 
@@ -14,8 +15,14 @@ void MeetEndOfFile(HWND window) {
     SetCommandState(window, kRePlayCommand, true);
     if (g_player.endless != 0) {
         RewindFile();
-    } else if (g_playlist.open) {
+    } else {
+        g_player.metEnd = 1;
         // In a playlist the end starts the hold before the next file.
-        NotePlaylistItemEnded(g_pacing.clock());
+        if (g_playlist.open) NotePlaylistItemEnded(g_pacing.clock());
     }
+}
+
+bool PlayerAtStop() {
+    return g_player.file != nullptr && g_player.stops != 0 &&
+           TextStreamPosition(g_player.file) >= g_player.stopAt;
 }

@@ -9,3 +9,6 @@ void RewindFile();
 // The end of the file (or a read error, which counts as the end): "RePlay"
 // is enabled and, in endless repeat, the file starts again.
 void MeetEndOfFile(HWND window);
+// Whether the player's reader stands where --to ends the file (g_player's
+// stops and stopAt): the line pump and the read-ahead meet the end there.
+bool PlayerAtStop();

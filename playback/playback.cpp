@@ -20,7 +20,7 @@ void PumpLine(HWND window) {
     if (g_player.paused != 0) return;
     if (g_player.file == nullptr) return;
     char line[kLineBufferSize];
-    const int n = ReadTextLine(g_player.file, line);
+    const int n = PlayerAtStop() ? -1 : ReadTextLine(g_player.file, line);
     if (n == kTextLineLater) return;  // a pipe with nothing yet
     if (n < 0) {
         MeetEndOfFile(window);
@@ -89,6 +89,9 @@ void RestartAfterFileChange(HWND window) {
     ClearScreen(window);
     ResetScreen();
     SetStartCommandStates(window);
+    // Another file: the end and the range of the first are forgotten.
+    g_player.metEnd = 0;
+    g_player.stops = 0;
 }
 
 void RestartRun() {

@@ -12,6 +12,9 @@ struct PlayerState {
     std::string title;  // the name shown in the caption
     int16_t paused;
     int16_t endless;
+    int16_t metEnd;   // a line request met the end without endless repeat (cleared by a restart)
+    int16_t stops;    // 1: the reader's end is stopAt, not the end of the file (--to)
+    uint64_t stopAt;  // the reader position after the last line to play
 };
 
 extern PlayerState g_player;

@@ -290,7 +290,20 @@ long SeekPlayer(Timeline& t, HWND window, long n) {
         SeekTextStream(g_player.file, t.ends[static_cast<size_t>(n)]);
     ForgetHeldLine();
     RestartPacing();
+    g_player.metEnd = 0;
     return n;
+}
+
+long SetPlayerRange(Timeline& t, HWND window, const TimelinePosition& from,
+                    const TimelinePosition& to) {
+    const TimelinePace pace = CurrentPace();
+    if (Given(to)) {
+        const long last = ResolvePosition(t, pace, to);
+        g_player.stops = 1;
+        g_player.stopAt = t.ends.empty() ? 0 : t.ends[static_cast<size_t>(last)];
+    }
+    if (!Given(from)) return PlayerLine(t);
+    return SeekPlayer(t, window, ResolvePosition(t, pace, from));
 }
 
 void PlayLineDrawn(DrawnSurface& drawn, const char* line, size_t length) {

@@ -155,5 +155,11 @@ long ResolvePosition(Timeline& timeline, const TimelinePace& pace,
 // ClearDrawnSurface(drawn, 8, 16) leaves it, the window of start-up.
 void PlayLineDrawn(DrawnSurface& drawn, const char* line, size_t length);
 
+// The range the command line gives the player: to (when given) becomes the
+// line after which the player meets the end of the file, and the player is
+// sent to from (when given, as SeekPlayer). Returns the line shown.
+long SetPlayerRange(Timeline& timeline, HWND window, const TimelinePosition& from,
+                    const TimelinePosition& to);
+
 // The timeline's memory: line ends and keyframes.
 size_t TimelineBytes(const Timeline& timeline);

@@ -22,7 +22,7 @@ declare -A allowed=(
     [shell]="resources collection playback interpreter screen platform text"
     [shell/qt]="shell platform/qt resources collection playback interpreter screen platform text"
     [tty]="collection playback interpreter screen platform text"
-    [export]="cli/options.h collection platform/qt playback interpreter screen platform text"
+    [export]="cli/options.h tty collection platform/qt playback interpreter screen platform text"
 )
 
 # The layer of a path: platform/qt and shell/qt are layers of their own.

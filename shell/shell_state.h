@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "playback/timeline.h"
 
 struct ShellState {
     HINSTANCE instance;      // stored when the main window is created
@@ -20,6 +21,12 @@ struct ShellState {
     // Several sources named on the command line, making a playlist; empty
     // when the command-line text names the one file, folder or archive.
     std::vector<std::string> startSources;
+    // The command line's --from and --to, applied at the first tick once the
+    // file plays (rangePending), and --once: close the window at the end.
+    TimelinePosition playFrom;
+    TimelinePosition playTo;
+    bool rangePending;
+    bool once;
 };
 
 extern ShellState g_shell;

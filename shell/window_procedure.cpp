@@ -1,6 +1,7 @@
 #include "shell/window_procedure.h"
 
 #include "playback/playback.h"
+#include "playback/player_state.h"
 #include "playback/seek.h"
 #include "screen/repaint.h"
 #include "shell/about_box.h"
@@ -114,7 +115,16 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(window, message, wParam, lParam);
         case WM_TIMER: {
             PlayNextAfterHold(window);
+            if (g_shell.rangePending && PlayerTimeline() != nullptr) {
+                g_shell.rangePending = false;
+                SetPlayerRange(*PlayerTimeline(), window, g_shell.playFrom, g_shell.playTo);
+            }
             const LRESULT result = PacedTick(window);
+            // --once: the window closes when the file has ended.
+            if (g_shell.once && g_player.metEnd != 0 && !PlaylistCanStep(1)) {
+                DestroyWindow(window);
+                return 0;
+            }
             // The player's timeline is built between the ticks.
             if (g_shell.pacedTimer) IndexPlayerTimeline(kIndexSliceBytes);
             UpdateStatusOverlay(window);

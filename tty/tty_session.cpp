@@ -50,7 +50,7 @@ int WaitMillis() {
 }
 
 // The loop of one session; false when the terminal can no longer be written.
-bool Run() {
+bool Run(bool once) {
     std::string frame;
     frame.reserve(64 * 1024);
     RestartPacing();
@@ -61,6 +61,8 @@ bool Run() {
         frame.clear();
         RenderFrame(g_view, LineNow(), frame);
         if (!frame.empty() && !WriteFully(STDOUT_FILENO, frame.data(), frame.size())) return false;
+        // --once: the last picture of the file, or of the playlist, has been drawn.
+        if (once && g_player.metEnd != 0 && !PlaylistCanStep(1)) break;
 
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ResizeNoticeFd(), POLLIN, 0}};
         const int ready = poll(fds, 2, indexing ? 0 : WaitMillis());
@@ -135,10 +137,20 @@ int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& op
     StartTtyPlayer(file, path);
     // A second reader of the file, for the status and seeking.
     OpenPlayerTimeline(OpenAnimationAgain(path), false);
+    if (Given(options.from) || Given(options.to)) {
+        if (PlayerTimeline() == nullptr) {
+            LeaveTerminal();
+            StopTtyPlayer();
+            std::fprintf(stderr,
+                         "vidro: --from and --to need a file that can be read again, not a pipe\n");
+            return 1;
+        }
+        SetPlayerRange(*PlayerTimeline(), nullptr, options.from, options.to);
+    }
     if (!options.name.empty() && !g_playlist.open) g_ttyPlayer.name = options.name;
     g_statusMode = options.status;
     Resize();
-    const bool ok = Run();
+    const bool ok = Run(options.once);
     LeaveTerminal();
     StopTtyPlayer();
     if (!ok) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "playback/timeline.h"
 #include "tty/tty_render.h"
 
 struct TtyOptions {
@@ -13,6 +14,9 @@ struct TtyOptions {
     bool loop = false;       // a playlist goes round again
     // How the status names a file of a playlist (UTF-8); the bytes as they are when none.
     std::string (*shownName)(const std::string& name) = nullptr;
+    TimelinePosition from;  // where playing starts; not given: the start
+    TimelinePosition to;    // the last line played; not given: the end of the file
+    bool once = false;      // end (status 0) once the file, or the playlist, has ended
 };
 
 // Plays the sources on the terminal of standard input and output with the

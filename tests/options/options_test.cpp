@@ -42,6 +42,7 @@ const Read kStatus = [](const CommandLine& l) { return static_cast<double>(l.sta
 const Read kFromLine = [](const CommandLine& l) { return static_cast<double>(l.from.line); };
 const Read kFromMicros = [](const CommandLine& l) { return static_cast<double>(l.from.micros); };
 const Read kToMicros = [](const CommandLine& l) { return static_cast<double>(l.to.micros); };
+const Read kOnce = [](const CommandLine& l) { return l.once ? 1.0 : 0.0; };
 const Read kEndHold = [](const CommandLine& l) { return l.endHold; };
 const Read kColour = [](const CommandLine& l) { return static_cast<double>(l.colour); };
 
@@ -57,7 +58,7 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
                                        Mode::Tty};
     std::vector<Mode> every = playing;
     every.push_back(Mode::Export);
-    const std::vector<Mode> positioned = {Mode::Export};
+    const std::vector<Mode> positioned = {Mode::Window, Mode::Tty, Mode::Export};
     const char* tickError = "with at most 3 decimals, not '";
     const Case cases[] = {
         {{"--tick-ms", "54.925"}, every, kTickMs, 54.925, ""},
@@ -126,6 +127,7 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
          "--from takes a line number or a time mm:ss[.fff], not '1:60'"},
         {{"--to", "1:02.1234"}, positioned, kToMicros, 0, "not '1:02.1234'"},
         {{"--to", "-3"}, positioned, kToMicros, 0, "not '-3'"},
+        {{"--once"}, {Mode::Window, Mode::Tty}, kOnce, 1, ""},
         {{"--end-hold", "0.25"}, {Mode::Export}, kEndHold, 0.25, ""},
         {{"--end-hold", "4000"}, {Mode::Export}, kEndHold, 0, "not '4000'"},
         {{"--quiet=yes"}, {Mode::Export}, kSpeed, 0, "--quiet takes no value"},

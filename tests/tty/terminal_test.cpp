@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -492,6 +493,49 @@ std::string PlaylistFolder() {
     return path;
 }
 
+// What a command writes to standard output.
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The rows of vidro --print after line (trailing blanks trimmed).
+std::vector<std::string> PrintedRows(const std::string& file, long after) {
+    const std::string text = CommandOutput(std::string(VIDRO_BINARY) + " --print " + file +
+                                           " --color=never --after " + std::to_string(after));
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string row = text.substr(start, end - start);
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The fixture's lines with characters that are as wide on a terminal as on
+// the screen (the box drawing of the fifth line is narrow on a terminal).
+std::string WideOnlyPath() {
+    static const std::string path = [] {
+        const std::string text =
+            "\x1b[1;33mfirst \x82\xb1\x82\xf1\n\x1b[msecond\nthird\n"
+            "\x1b[2J\x1b[44mfourth\n\x1b[m\x1b[5;10Hfifth \x82\xa0\n";
+        char name[] = "/tmp/vidro-tty-wide-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
 TEST(TtyEndToEnd, PlaysAFolderAsAPlaylistWithNextAndPrevious) {
     // A long hold: only the keys change the file.
     TtyChild child({"--tty", PlaylistFolder(), "--tick-ms=1", "--hold=3600"});
@@ -523,6 +567,96 @@ TEST(TtyEndToEnd, SeveralFilesPlayOneAfterAnotherAndTheLastWaits) {
     EXPECT_EQ(child.term.Row(0), "AAA");
     child.Send("q");
     EXPECT_EQ(child.WaitForExit(), 0);
+}
+
+// --once ends the player with status 0 once the range has played, on its
+// last picture; --from starts at a picture without playing what is before.
+TEST(TtyEndToEnd, OnceEndsWhenTheRangeHasPlayed) {
+    struct Case {
+        std::vector<std::string> args;
+        long after;            // the picture it ends on
+        bool showsEarlyLines;  // whether line 2 ("second") is ever drawn
+    };
+    const Case cases[] = {
+        {{"--tick-ms=1"}, 5, true},
+        {{"--tick-ms=1", "--to", "3"}, 3, true},
+        {{"--tick-ms=1", "--from", "4", "--to", "4"}, 4, false},
+        {{"--tick-ms=1", "--from", "4", "--baud", "115200"}, 5, false},
+        // Ticks of 0.1 s: lines 1 and 2 show at 0.1 s, 3 and 4 at 0.2 s.
+        {{"--tick-ms=100", "--to", "0:00.150"}, 2, true},
+        {{"--tick-ms=100", "--from", "0:00.200"}, 5, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--tty", WideOnlyPath(), "--once"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        TtyChild child(args);
+        const int status = child.WaitForExit();
+        ASSERT_TRUE(WIFEXITED(status)) << shown << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+        // The alternate screen as it was before the terminal was given back.
+        std::string output = child.output;
+        const size_t leave = output.rfind("\x1b[?1049l");
+        ASSERT_NE(leave, std::string::npos) << shown;
+        output.erase(leave);
+        VtermScreen screen(26, 80);
+        screen.Feed(output);
+        const std::vector<std::string> printed = PrintedRows(WideOnlyPath(), c.after);
+        ASSERT_EQ(printed.size(), 25u);
+        for (int r = 0; r < 25; ++r)
+            EXPECT_EQ(screen.Row(r), printed[static_cast<size_t>(r)]) << shown << "row " << r;
+        EXPECT_EQ(output.find("second") != std::string::npos, c.showsEarlyLines) << shown;
+    }
+}
+
+// vidro --export out.cast: asciinema's own player (asciinema cat, on a
+// pseudo-terminal as it needs one) draws the screen --print gives at the
+// end, and the events come when the lines show on the players' clock.
+TEST(CastExport, AsciinemaCatDrawsThePrintedScreenAtTheTimesOfTheLines) {
+    if (std::system("command -v asciinema >/dev/null 2>&1") != 0) GTEST_SKIP() << "no asciinema";
+    const std::string cast = testing::TempDir() + "/vidro-test.cast";
+    // The ends of the five lines, in bytes.
+    const long ends[] = {18, 28, 34, 50, 69};
+    struct Case {
+        std::string options;
+        std::vector<int64_t> times;  // of the events, in microseconds
+    };
+    std::vector<int64_t> bytes = {0};
+    for (long end : ends)
+        bytes.push_back((end * 1'000'000 + 239) / 240);  // 1200 baud at speed 2: 240 a second
+    const Case cases[] = {
+        {"", {0, 54925, 109850, 164775, 164775 + 2'000'000}},
+        {"--baud 1200 --speed 2 --end-hold 0.5",
+         {0, bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[5] + 500'000}},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(VIDRO_BINARY) + " --export " + cast + " " +
+                                    WideOnlyPath() + " --quiet " + c.options;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string played =
+            CommandOutput("script -qec 'asciinema cat " + cast + "' /dev/null </dev/null");
+        VtermScreen screen(25, 80);
+        screen.Feed(played);
+        const std::vector<std::string> printed = PrintedRows(WideOnlyPath(), 5);
+        ASSERT_EQ(printed.size(), 25u);
+        for (int r = 0; r < 25; ++r)
+            EXPECT_EQ(screen.Row(r), printed[static_cast<size_t>(r)]) << c.options << " row " << r;
+
+        std::ifstream in(cast);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.rfind("{\"version\": 2, \"width\": 80, \"height\": 25,", 0), 0u) << line;
+        EXPECT_NE(line.find("\"title\": \"vidro-tty-wide-"), std::string::npos) << line;
+        std::vector<int64_t> times;
+        while (std::getline(in, line)) {
+            ASSERT_EQ(line.rfind("[", 0), 0u) << line;
+            times.push_back(std::llround(std::strtod(line.c_str() + 1, nullptr) * 1e6));
+        }
+        EXPECT_EQ(times, c.times) << c.options;
+    }
+    std::remove(cast.c_str());
 }
 
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {

@@ -1,0 +1,34 @@
+// vidro --export OUT.cast FILE: what the terminal player writes to an 80 x 25
+// terminal, as an asciicast v2 recording (the format of asciinema), with the
+// time of every change on the players' clock. No terminal is needed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "playback/text_stream.h"
+#include "playback/timeline.h"
+
+struct OutputFile;
+
+struct CastOptions {
+    std::string title;
+    TimelinePace pace;
+    TimelinePosition from;
+    TimelinePosition to;
+    int64_t endHoldMicros;
+};
+
+struct CastResult {
+    long events;
+    int64_t lengthMicros;
+    long lastLine;
+};
+
+// Plays input from its start onto the screen model (headless) and writes
+// the recording to out; false when writing fails.
+bool WriteCast(TextStream* input, const CastOptions& options, OutputFile& out, CastResult* result);
+
+// One JSON string: the bytes quoted, control bytes as \u00XX; bytes from
+// 0x80 on are taken to be UTF-8 and left as they are.
+std::string JsonString(const std::string& bytes);

@@ -1,0 +1,28 @@
+#!/bin/bash
+# The window with --once closes by itself when the file (or the range that
+# --from and --to give) has played, with exit status 0; without --once it
+# stays. Qt's offscreen platform stands in for a display.
+# Run as: bash window_once.sh <vidro> <source dir>
+set -u
+vidro=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+export QT_QPA_PLATFORM=offscreen
+
+printf 'one\ntwo\nthree\n\033[2Jfour\nfive\n' >"$work/five.esc"
+
+for range in "" "--to 3" "--from 4" "--from 2 --to 4" "--to 0:00.002" "--from 0:00.002"; do
+    # shellcheck disable=SC2086
+    timeout 20 "$vidro" --once --tick-ms=1 $range "$work/five.esc" >"$work/out" 2>&1
+    code=$?
+    [ $code -eq 0 ] || fail "--once $range: exit $code, not 0: $(cat "$work/out")"
+done
+
+# Without --once the window waits at the end.
+timeout 2 "$vidro" --tick-ms=1 "$work/five.esc" >/dev/null 2>&1
+[ $? -eq 124 ] || fail "without --once the window should stay open at the end"
+
+[ $failures -eq 0 ] && echo "all passed"
+exit $((failures > 0))
