@@ -2,6 +2,7 @@
 
 #include "playback/playback.h"
 #include "playback/player_state.h"
+#include "playback/playlist.h"
 #include "playback/seek.h"
 #include "screen/repaint.h"
 #include "shell/about_box.h"
