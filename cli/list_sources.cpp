@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "collection/collection.h"
+#include "collection/open_animation.h"
 #include "text/display_name.h"
 
 namespace {
@@ -22,6 +23,28 @@ int ListSources(const std::vector<std::string>& sources) {
     uint64_t members = 0, bytes = 0, failed = 0;
     for (const std::string& source : sources) {
         struct stat info;
+        // ARCHIVE::MEMBER, as the listing names members, lists that member.
+        std::string archive, name;
+        if (SplitMemberWord(source, &archive, &name)) {
+            Collection c;
+            std::string error;
+            const Member* m = nullptr;
+            if (!OpenCollection(archive, &c, &error)) {
+                std::fprintf(stderr, "vidro: cannot open '%s': %s\n", archive.c_str(),
+                             error.c_str());
+            } else if ((m = FindMember(c, name)) == nullptr) {
+                std::fprintf(stderr, "vidro: '%s' holds no member named '%s'\n", archive.c_str(),
+                             name.c_str());
+            }
+            if (m == nullptr) {
+                ++failed;
+                continue;
+            }
+            std::printf("%" PRIu64 "\t%s\n", m->size, MemberWord(c, *m, true).c_str());
+            ++members;
+            bytes += m->size;
+            continue;
+        }
         if (::stat(source.c_str(), &info) != 0) {
             std::fprintf(stderr, "vidro: cannot open '%s': %s\n", source.c_str(),
                          std::strerror(errno));

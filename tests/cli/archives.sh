@@ -38,6 +38,11 @@ for packed in "$work/set.zip" "$work/set.tgz" "$work/set.7z"; do
     printf '2\tSET/b9.esc\n3\tSET/b10.esc\n5\tSET/sub/c.ESC\n' | diff -u - "$work/out" ||
         fail "--list $(basename "$packed")"
     "$vidro" --print "$packed::sub/c.ESC" | head -1 | grep -qx sub || fail "$(basename "$packed")::sub/c.ESC plays"
+    # A member's name as --list prints it lists that member again.
+    "$vidro" --list "$packed::sub/c.ESC" 2>/dev/null | sed "s|::|/|; s|$packed|SET|" >"$work/out"
+    printf '5\tSET/sub/c.ESC\n' | diff -u - "$work/out" || fail "--list $(basename "$packed")::sub/c.ESC"
+    "$vidro" --list "$packed::no.esc" >/dev/null 2>"$work/err" && fail "--list of a missing member succeeded"
+    grep -q "holds no member named 'no.esc'" "$work/err" || fail "--list of a missing member says: $(cat "$work/err")"
 done
 
 # A member over 256 MiB is refused by its size, before it is decoded.
