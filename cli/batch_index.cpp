@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "cli/export_all.h"
+#include "text/escape.h"
 
 namespace {
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", b);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 // A reader of the JSON this file writes: objects, arrays, strings, numbers.
 struct JsonReader {
@@ -129,29 +112,6 @@ struct JsonReader {
     }
 };
 
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A relative path as a URL: every byte but letters, digits, "/" and "-._~"
 // percent-encoded, so "#", "?", "%" and blanks in names still link.
 std::string UrlPath(const std::string& path) {
@@ -253,8 +213,8 @@ std::string IndexHtml(const std::vector<BatchEntry>& entries) {
         const std::string name = e.member.empty() ? e.source : e.source + " :: " + e.member;
         const std::string link = UrlPath(e.output);
         out += "<figure><a href=\"" + link + "\"><img src=\"" + UrlPath(e.thumbnail) + "\" alt=\"" +
-               HtmlText(name) + "\" loading=\"lazy\"></a>\n<figcaption><a href=\"" + link + "\">" +
-               HtmlText(name) + "</a><br>" + Duration(e.durationMs) + ", " +
+               EscapeHtml(name) + "\" loading=\"lazy\"></a>\n<figcaption><a href=\"" + link +
+               "\">" + EscapeHtml(name) + "</a><br>" + Duration(e.durationMs) + ", " +
                std::to_string(e.lines) + " lines</figcaption></figure>\n";
     }
     out += "</div>\n</body>\n</html>\n";

@@ -12,6 +12,7 @@
 #include "playback/player_state.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
+#include "text/escape.h"
 #include "tty/tty_render.h"
 
 namespace {
@@ -31,24 +32,6 @@ bool Event(OutputFile& out, int64_t micros, const std::string& data) {
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& bytes) {
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '"' || b == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", b);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 bool WriteCast(TextStream* input, const CastOptions& o, OutputFile& out, CastResult* result) {
     SetPlatformBackend(&HeadlessPlatformBackend());

@@ -28,7 +28,3 @@ struct CastResult {
 // Plays input from its start onto the screen model (headless) and writes
 // the recording to out; false when writing fails.
 bool WriteCast(TextStream* input, const CastOptions& options, OutputFile& out, CastResult* result);
-
-// One JSON string: the bytes quoted, control bytes as \u00XX; bytes from
-// 0x80 on are taken to be UTF-8 and left as they are.
-std::string JsonString(const std::string& bytes);

@@ -16,6 +16,7 @@
 #include "screen/font_state.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
+#include "text/escape.h"
 
 #if defined(VIDRO_HAVE_WEB)
 extern const unsigned char kWebPlayerScript[];
@@ -64,29 +65,6 @@ std::string HashSource(const std::string& text) {
     const QByteArray digest = QCryptographicHash::hash(
         QByteArray(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
     return "'sha256-" + digest.toBase64().toStdString() + "'";
-}
-
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
