@@ -13,6 +13,7 @@
 #include "interpreter/esc_sequence.h"
 #include "interpreter/line_scan.h"
 #include "platform/backend.h"
+#include "playback/player_state.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 
