@@ -12,6 +12,7 @@
 
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
+#include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
