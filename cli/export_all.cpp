@@ -21,6 +21,7 @@
 #include "collection/collection.h"
 #include "collection/open_animation.h"
 #include "collection/output_path.h"
+#include "collection/sources.h"
 #include "playback/text_stream.h"
 #include "text/display_name.h"
 
@@ -39,14 +40,6 @@ struct Job {
     bool failed = false;
     std::string error;
 };
-
-std::string BaseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const size_t slash = trimmed.find_last_of('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
 
 std::string Lower(std::string text) {
     for (char& c : text)

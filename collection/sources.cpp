@@ -16,6 +16,8 @@ bool Exists(const std::string& name) {
     return SplitMemberWord(name, &archive, &member);
 }
 
+}  // namespace
+
 std::string BaseName(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
@@ -23,8 +25,6 @@ std::string BaseName(const std::string& path) {
     const size_t slash = trimmed.find_last_of('/');
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
-
-}  // namespace
 
 bool IsCollection(const std::string& name) {
     return !name.empty() && KindOfSource(name) != SourceKind::File;

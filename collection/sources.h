@@ -11,6 +11,8 @@
 // Whether name is a folder or an archive (a collection of files), which
 // makes a playlist even alone.
 bool IsCollection(const std::string& name);
+// The last part of a path, trailing slashes ignored ("a/b/" is "b").
+std::string BaseName(const std::string& path);
 // The sources the words name. Joined with single spaces they name one
 // source when that names something that exists (so a name with blanks
 // needs no quotes); otherwise, when every word names something that exists,
