@@ -1,5 +1,5 @@
-// The entries of the window and export module. The module carries its own
-// copy of the core; the pacing chosen on the command line is handed over.
+// The entries of the window and export module. The module uses the program's
+// copy of the core, which main() has already paced as the command line says.
 #include "cli/gui_entry.h"
 
 #include <string>
@@ -9,15 +9,12 @@
 
 #include "collection/sources.h"
 #include "export/export_command.h"
-#include "playback/pacing.h"
 #include "playback/playlist.h"
 #include "shell/qt/play_in_window.h"
 #include "shell/shell_state.h"
 
 extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc, char** argv,
                                                                         const CommandLine& line) {
-    ResetPacing();
-    ConfigurePacing(line.tickMs, line.speed, line.baud);
     ResetPlaylist();
     g_playlist.holdMicros = static_cast<int64_t>(line.holdSeconds * 1e6);
     g_playlist.loop = line.playlistLoop;
