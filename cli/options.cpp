@@ -467,11 +467,12 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         }
         return false;
     };
+    // A line and a time are compared once the file is read (RangeProblem).
     const bool bothLines = line.from.line >= 0 && line.to.line >= 0;
     const bool bothTimes = line.from.micros >= 0 && line.to.micros >= 0;
-    if ((bothLines && line.to.line < line.from.line) ||
-        (bothTimes && line.to.micros < line.from.micros))
-        return "--to is before --from";
+    if ((bothLines && line.to.line <= line.from.line) ||
+        (bothTimes && line.to.micros <= line.from.micros))
+        return FromNotBeforeToText(line.from, -1, line.to);
     if (line.mode == Mode::ExportAll) {
         const bool png = line.format == ExportFormatChoice::Png;
         if (png && (given_("--from") || given_("--to") || given_("--loop")))

@@ -54,6 +54,8 @@ bool WriteCast(TextStream* input, const CastOptions& o, OutputFile& out, CastRes
         while (NextWithin(play, o.from))
             PlayNextLine(play, nullptr, nullptr);
     }
+    result->problem = RangeProblemHere(play, o.from, o.to);
+    if (!result->problem.empty()) return false;
     StartPicturesHere(play);
 
     auto view = std::make_unique<TtyView>();
@@ -79,6 +81,8 @@ bool WriteCast(TextStream* input, const CastOptions& o, OutputFile& out, CastRes
     // The end, held as the last picture of an animation is.
     const int64_t end = last + std::max<int64_t>(o.endHoldMicros, 0);
     if (!Event(out, end, kEnd)) return false;
-    *result = CastResult{events + 1, end, play.line};
+    result->events = events + 1;
+    result->lengthMicros = end;
+    result->lastLine = play.line;
     return true;
 }

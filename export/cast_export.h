@@ -23,8 +23,10 @@ struct CastResult {
     long events;
     int64_t lengthMicros;
     long lastLine;
+    std::string problem;  // why the range cannot play (a usage error), or ""
 };
 
 // Plays input from its start onto the screen model (headless) and writes
-// the recording to out; false when writing fails.
+// the recording to out; false when writing fails or the range cannot play
+// (result->problem says why).
 bool WriteCast(TextStream* input, const CastOptions& options, OutputFile& out, CastResult* result);

@@ -44,6 +44,11 @@ int Failed(const std::string& message) {
     return 1;
 }
 
+int BadRange(const std::string& problem) {
+    std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", problem.c_str());
+    return 2;
+}
+
 }  // namespace
 
 HWND StartExportScreen(const CommandLine& o) {
@@ -92,7 +97,8 @@ struct Run {
     Progress progress;
     ClockedPlay play;
     long frames = 0;
-    int64_t length = 0;  // microseconds of the animation
+    int64_t length = 0;   // microseconds of the animation
+    std::string problem;  // why the range cannot play (a usage error)
 };
 
 // Plays up to position without drawing on the window (the drawing calls go
@@ -110,14 +116,16 @@ void JumpTo(Run& run, const TimelinePosition& position) {
 }
 
 bool ExportAnimation(Run& run, ExportFormat format) {
+    ClockedPlay& play = run.play;
+    JumpTo(run, run.o.from);
+    run.problem = RangeProblemHere(play, run.o.from, run.o.to);
+    if (!run.problem.empty()) return false;
     const QImage& first = *WindowSurface(run.window);
     FrameSink sink;
     if (!OpenFrameSink(sink, format, run.out, first.width(), first.height(),
                        static_cast<int>(run.o.loop), run.play.pace.tickMicros, run.o.antialias)) {
         return false;
     }
-    ClockedPlay& play = run.play;
-    JumpTo(run, run.o.from);
     StartPicturesHere(play);
     QImage converted;
     // The first picture at 0, then the picture after every moment lines
@@ -236,6 +244,7 @@ int ExportRecording(const CommandLine& o, TextStream* stream) {
         BeginOutput(out, o.output) && WriteCast(stream, options, out, &result) && CommitOutput(out);
     if (!ok) {
         AbandonOutput(out);
+        if (!result.problem.empty()) return BadRange(result.problem);
         return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
     Summary(o, Count(result.events, "event") + ", " + LengthText(result.lengthMicros) + " long",
@@ -304,14 +313,16 @@ int ExportFile(const CommandLine& o) {
     if (window == nullptr) return Failed("cannot create the drawing surface");
     OutputFile out;
     bool ok = BeginOutput(out, o.output);
+    std::string problem;
     if (ok) {
         const auto started = std::chrono::steady_clock::now();
-        Run run{o, window, out, {}, {}};
+        Run run{o, window, out, {}, {}, 0, 0, {}};
         run.play.stream = stream.get();
         run.play.pace = PaceOf(o.tickMs, o.speed, o.baud);
         StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
         const bool picture = format == ExportFormat::Png;
         ok = picture ? ExportPicture(run) : ExportAnimation(run, format);
+        problem = run.problem;
         EndProgress(run.progress);
         ok = ok && CommitOutput(out);
         if (ok && !o.thumbnail.empty()) {
@@ -336,6 +347,7 @@ int ExportFile(const CommandLine& o) {
     EndExportScreen(window);
     if (!ok) {
         AbandonOutput(out);
+        if (!problem.empty()) return BadRange(problem);
         return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
     return 0;

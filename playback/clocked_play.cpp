@@ -56,3 +56,16 @@ void StartPicturesHere(ClockedPlay& p) {
     p.startLine = p.line;
     p.startPosition = p.position;
 }
+
+std::string RangeProblemHere(ClockedPlay& p, const TimelinePosition& from,
+                             const TimelinePosition& to) {
+    if (!Given(from)) return "";
+    const bool atEnd = !PeekLine(p);
+    const int64_t last = FileTime(p, p.line, p.position);
+    auto past = [&](const TimelinePosition& q) {
+        return atEnd && (q.line > p.line || (q.micros >= 0 && q.micros > last));
+    };
+    if (past(from)) return FromPastEndText(from, p.line, last);
+    if (!Given(to) || NextWithin(p, to)) return "";
+    return FromNotBeforeToText(from, p.line, to, past(to) ? p.line : -1);
+}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/drawn_surface.h"
 #include "playback/text_stream.h"
@@ -40,3 +41,8 @@ bool NextWithin(ClockedPlay& play, const TimelinePosition& limit);
 void PlayNextLine(ClockedPlay& play, HWND window, DrawnSurface* drawn);
 // The first picture is the screen after the last line played.
 void StartPicturesHere(ClockedPlay& play);
+// Once the lines up to from are played (NextWithin(play, from) is false):
+// why the range cannot play, or "" when it can, as RangeProblem says it of
+// a timeline: --from past the end, or at or after --to.
+std::string RangeProblemHere(ClockedPlay& play, const TimelinePosition& from,
+                             const TimelinePosition& to);

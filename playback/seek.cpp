@@ -46,6 +46,19 @@ bool IndexPlayerTimeline(uint64_t maxBytes) {
     return IndexTimeline(*g_timeline, maxBytes);
 }
 
+std::string PlayerRangeProblem(const TimelinePosition& from, const TimelinePosition& to,
+                               int* status) {
+    *status = 0;
+    if (!Given(from) && !Given(to)) return "";
+    if (g_timeline == nullptr) {
+        *status = 1;
+        return "--from and --to need a file that can be read again, not a pipe";
+    }
+    std::string problem = RangeProblem(*g_timeline, CurrentPace(), from, to);
+    if (!problem.empty()) *status = 2;
+    return problem;
+}
+
 long SeekTarget(SeekKind kind, int amount) {
     Timeline* t = g_timeline.get();
     // While File Change has the file closed there is nothing to seek in.

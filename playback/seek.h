@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
 struct Timeline;
+struct TimelinePosition;
 struct TextStream;
 
 enum SeekKind : int16_t {
@@ -34,6 +36,13 @@ void ClosePlayerTimeline();
 // Indexes about maxBytes more of the file; true once it is all indexed (or
 // there is no timeline).
 bool IndexPlayerTimeline(uint64_t maxBytes);
+
+// Whether the command line's --from and --to (either given) can play in the
+// player's file: "" when they can, else why, with *status 1 when the file
+// cannot be read a second time (a pipe: the timeline needs to) or 2 for a
+// range the file does not have (RangeProblem).
+std::string PlayerRangeProblem(const TimelinePosition& from, const TimelinePosition& to,
+                               int* status);
 
 // The line a seek goes to from the line shown now; -1 without a timeline.
 long SeekTarget(SeekKind kind, int amount);

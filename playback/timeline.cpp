@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "interpreter/interpret_line.h"
@@ -350,6 +351,53 @@ long ResolvePosition(Timeline& t, const TimelinePace& pace, const TimelinePositi
     while (!t.complete && TimelineDuration(t, pace) <= p.micros)
         IndexTimeline(t, 1 << 18);
     return LineAtTime(t, pace, p.micros);
+}
+
+std::string PositionText(const TimelinePosition& p) {
+    if (p.line >= 0) return std::to_string(p.line);
+    const int64_t millis = std::max<int64_t>(p.micros, 0) / 1000;
+    char text[48];
+    if (millis % 1000 == 0) {
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(millis / 60000),
+                      static_cast<long long>(millis / 1000 % 60));
+    } else {
+        std::snprintf(
+            text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(millis / 60000),
+            static_cast<long long>(millis / 1000 % 60), static_cast<long long>(millis % 1000));
+    }
+    return text;
+}
+
+std::string FromPastEndText(const TimelinePosition& from, long lastLine, int64_t lastMicros) {
+    TimelinePosition end;
+    end.micros = lastMicros / 1000 * 1000;
+    return "--from " + PositionText(from) + " is past the end of the file (line " +
+           std::to_string(lastLine) + ", at " + PositionText(end) + ")";
+}
+
+std::string FromNotBeforeToText(const TimelinePosition& from, long fromLine,
+                                const TimelinePosition& to, long lastLine) {
+    std::string text = "--from " + PositionText(from) + " is not before --to " + PositionText(to);
+    std::string why;
+    if (fromLine >= 0 && from.line < 0) why = "--from is line " + std::to_string(fromLine);
+    if (lastLine >= 0)
+        why += (why.empty() ? "" : "; ") + ("the file ends at line " + std::to_string(lastLine));
+    return why.empty() ? text : text + " (" + why + ")";
+}
+
+std::string RangeProblem(Timeline& t, const TimelinePace& pace, const TimelinePosition& from,
+                         const TimelinePosition& to) {
+    if (!Given(from)) return "";
+    const long fromLine = ResolvePosition(t, pace, from);
+    const bool pastEnd =
+        t.complete && (from.line > TimelineLines(t) ||
+                       (from.micros >= 0 && from.micros > TimelineDuration(t, pace)));
+    if (pastEnd) return FromPastEndText(from, TimelineLines(t), TimelineDuration(t, pace));
+    if (!Given(to) || fromLine < ResolvePosition(t, pace, to)) return "";
+    const bool toPastEnd =
+        t.complete &&
+        (to.line > TimelineLines(t) || (to.micros >= 0 && to.micros > TimelineDuration(t, pace)));
+    return FromNotBeforeToText(from, fromLine, to, toPastEnd ? TimelineLines(t) : -1);
 }
 
 size_t TimelineBytes(const Timeline& t) {

@@ -148,6 +148,19 @@ bool ParseTimelinePosition(const char* text, TimelinePosition* position);
 // the last line).
 long ResolvePosition(Timeline& timeline, const TimelinePace& pace,
                      const TimelinePosition& position);
+// A position as the command line gives it: "800", "1:05", "0:09.999".
+std::string PositionText(const TimelinePosition& position);
+// Why the command line's range cannot play in the file, or "" when it can:
+// --from past the end, or --from at or after --to, once both are lines of
+// the file (a time names the last line that shows then, at pace).
+std::string RangeProblem(Timeline& timeline, const TimelinePace& pace,
+                         const TimelinePosition& from, const TimelinePosition& to);
+// The texts of those two problems: fromLine is the line from names (-1 not
+// known), lastLine the file's last line, which shows at lastMicros; for the
+// second, lastLine >= 0 when to lies past the end.
+std::string FromPastEndText(const TimelinePosition& from, long lastLine, int64_t lastMicros);
+std::string FromNotBeforeToText(const TimelinePosition& from, long fromLine,
+                                const TimelinePosition& to, long lastLine = -1);
 
 // Plays one line (length bytes, NUL behind) onto the screen model and onto
 // drawn, the record of what a window shows, drawing on no window: how the

@@ -1,5 +1,8 @@
 #include "shell/win_main.h"
 
+#include <cstdio>
+#include <string>
+
 #include "interpreter/interpret_line.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
@@ -122,6 +125,17 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
         // destroyed: its WM_DESTROY would leave a quit request behind.
         ShutDown();
         return 0;
+    }
+    // --from and --to, checked before the window shows (they apply at the
+    // first tick).
+    int status = 0;
+    const std::string problem =
+        g_shell.rangePending ? PlayerRangeProblem(g_shell.playFrom, g_shell.playTo, &status) : "";
+    if (!problem.empty()) {
+        std::fprintf(stderr, status == 2 ? "vidro: %s (try 'vidro --help')\n" : "vidro: %s\n",
+                     problem.c_str());
+        ShutDown();
+        return status;
     }
 
     ResetScreen();

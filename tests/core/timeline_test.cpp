@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/interpret_line.h"
+#include "playback/clocked_play.h"
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
@@ -67,6 +68,58 @@ TEST(TimelineTimes, BothModelsAndASpeedAgainstHandComputedTimes) {
     EXPECT_EQ(LineTime(pieces.t, baud, 3), (2 + 1501) * 1'000'000LL / 60);
     EXPECT_EQ(LineAtPosition(pieces.t, 2 + 1023), 2);
     EXPECT_EQ(LineAtPosition(pieces.t, 2 + 1000), 1);
+}
+
+// --from and --to name lines or times; both become lines of the file, on
+// the timeline of the players and on the exports' single pass alike.
+TEST(TimelineRange, ALineAndATimeAreComparedAsLinesOfTheFile) {
+    // Ten lines at ticks of 50 ms: lines 3 and 4 show at 0.1 s, the last at 0.25 s.
+    std::string file;
+    for (int i = 1; i <= 10; ++i)
+        file += "line " + std::to_string(i) + "\n";
+    const TimelinePace pace = PaceOf(50, 1, 0);
+    auto at = [](const char* text) {
+        TimelinePosition p;
+        EXPECT_TRUE(ParseTimelinePosition(text, &p)) << text;
+        return p;
+    };
+    const TimelinePosition none;
+    struct Case {
+        TimelinePosition from;
+        TimelinePosition to;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {at("0:00.100"), at("3"), "--from 0:00.100 is not before --to 3 (--from is line 4)"},
+        {at("0:00.100"), at("4"), "--from 0:00.100 is not before --to 4 (--from is line 4)"},
+        {at("0:00.100"), at("5"), ""},
+        {at("2"), at("0:00.099"), "--from 2 is not before --to 0:00.099"},
+        {at("2"), at("0:00.100"), ""},
+        {at("10"), none, ""},
+        {at("11"), none, "--from 11 is past the end of the file (line 10, at 0:00.250)"},
+        {at("11"), at("12"), "--from 11 is past the end of the file (line 10, at 0:00.250)"},
+        {at("0:00.250"), none, ""},
+        {at("0:01"), none, "--from 0:01 is past the end of the file (line 10, at 0:00.250)"},
+        {at("10"), at("20"), "--from 10 is not before --to 20 (the file ends at line 10)"},
+        {at("0:00.250"), at("0:09"),
+         "--from 0:00.250 is not before --to 0:09 (--from is line 10; the file ends at line 10)"},
+        {none, at("0"), ""},
+        {at("0"), at("1"), ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = PositionText(c.from) + " to " + PositionText(c.to);
+        MemoryTimeline m(file);
+        EXPECT_EQ(RangeProblem(m.t, pace, c.from, c.to), c.problem) << shown;
+        // The export's pass says the same once it has played up to --from.
+        ClockedPlay play;
+        play.stream =
+            TextStreamFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+        play.pace = pace;
+        while (Given(c.from) && NextWithin(play, c.from))
+            PlayNextLine(play, nullptr, nullptr);
+        EXPECT_EQ(RangeProblemHere(play, c.from, c.to), c.problem) << shown;
+        CloseTextStream(play.stream);
+    }
 }
 
 int64_t g_now = 0;

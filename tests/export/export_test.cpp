@@ -220,16 +220,23 @@ TEST_F(ExportCommand, RangeAndCellSizeShapeTheFrames) {
     EXPECT_EQ(gif.frames[2].picture, PictureAfter(o, 6));
 }
 
-TEST_F(ExportCommand, ARangePastTheEndGivesOneFrameOfThePictureAsItStands) {
-    CommandLine o = Options("end.gif");
-    o.from.line = 100;
-    o.antialias = false;
-    o.endHold = 0.5;
-    ASSERT_EQ(ExportFile(o), 0);
-    const DecodedAnimation gif = DecodeGif(o.output);
-    ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_EQ(gif.frames[0].picture, PictureAfter(o, 11));
-    EXPECT_EQ(gif.frames[0].delay, 50);
+// A range the file does not have is a usage error that writes nothing: a
+// --from past the end, or a --from time that falls after a --to line.
+TEST_F(ExportCommand, ARangeTheFileDoesNotHaveWritesNothing) {
+    for (const char* name : {"end.gif", "end.cast"}) {
+        SCOPED_TRACE(name);
+        CommandLine o = Options(name);
+        o.from.line = 100;
+        o.antialias = false;
+        EXPECT_EQ(ExportFile(o), 2);
+        EXPECT_FALSE(std::filesystem::exists(o.output));
+        o.from = TimelinePosition{-1, 300'000};  // line 10 at the default tick
+        o.to.line = 9;
+        EXPECT_EQ(ExportFile(o), 2);
+        EXPECT_FALSE(std::filesystem::exists(o.output));
+        o.to.line = 11;
+        EXPECT_EQ(ExportFile(o), 0);
+    }
 }
 
 // At 300 baud (30 bytes a second) and twice the speed a frame starts when

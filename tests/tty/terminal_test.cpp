@@ -580,7 +580,7 @@ TEST(TtyEndToEnd, OnceEndsWhenTheRangeHasPlayed) {
     const Case cases[] = {
         {{"--tick-ms=1"}, 5, true},
         {{"--tick-ms=1", "--to", "3"}, 3, true},
-        {{"--tick-ms=1", "--from", "4", "--to", "4"}, 4, false},
+        {{"--tick-ms=1", "--from", "4", "--to", "5"}, 5, false},
         {{"--tick-ms=1", "--from", "4", "--baud", "115200"}, 5, false},
         // Ticks of 0.1 s: lines 1 and 2 show at 0.1 s, 3 and 4 at 0.2 s.
         {{"--tick-ms=100", "--to", "0:00.150"}, 2, true},
