@@ -125,11 +125,8 @@ void StartTtyPlayer(TextStream* file, const std::string& path) {
     g_ttyPlayer.keyUntil = 0;
     g_ttyPlayer.keys = 0;
     g_ttyPlayer.status.clear();
-    g_ttyPlayer.statusDue = 0;
-    g_ttyPlayer.statusMadeAt = 0;
+    g_ttyPlayer.statusSecond = -1;
     g_ttyPlayer.statusKeys = 0;
-    g_ttyPlayer.screenBytesAt = 0;
-    g_ttyPlayer.lineBytesAt = 0;
     RestartPlaylistItem();
     if (g_playlist.open) NameCurrentItem();
 }
@@ -171,13 +168,23 @@ bool AfterKey() {
     return g_ttyPlayer.keys > 0 && g_pacing.clock() < g_ttyPlayer.keyUntil;
 }
 
+namespace {
+
+bool MessageShows() {
+    return !g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil;
+}
+
+std::string StatusOf(const StatusFacts& facts, int width) {
+    if (MessageShows()) return FitToColumns(g_ttyPlayer.message, width);
+    StatusFacts named = facts;
+    named.name = g_ttyPlayer.name;
+    return FormatStatus(named, width);
+}
+
+}  // namespace
+
 std::string TtyStatusText(int width) {
-    if (!g_ttyPlayer.message.empty() && g_pacing.clock() < g_ttyPlayer.messageUntil) {
-        return FitToColumns(g_ttyPlayer.message, width);
-    }
-    StatusFacts facts = CurrentStatusFacts();
-    facts.name = g_ttyPlayer.name;
-    return FormatStatus(facts, width);
+    return StatusOf(CurrentStatusFacts(), width);
 }
 
 namespace {
@@ -206,23 +213,13 @@ bool OnlyCountsDiffer(const std::string& a, const std::string& b) {
 
 std::string TtyLine(TtyView& view, StatusMode mode) {
     TtyPlayer& p = g_ttyPlayer;
-    const int64_t now = g_pacing.clock();
-    if (view.screenBytes < p.screenBytesAt || view.lineBytes < p.lineBytesAt) {
-        p.screenBytesAt = p.lineBytesAt = 0;  // a new view
-        p.statusDue = 0;
-    }
-    const uint64_t screenSent = view.screenBytes - p.screenBytesAt;
-    const uint64_t lineSent = view.lineBytes - p.lineBytesAt;
-    const bool due = now >= p.statusDue && (screenSent >= lineSent * kScreenBytesPerLineByte ||
-                                            now >= p.statusMadeAt + kStatusLongestMicros);
-    std::string status = TtyStatusText(view.cols);
-    if (due || p.statusKeys != p.keys || !OnlyCountsDiffer(status, p.status)) {
+    const StatusFacts facts = CurrentStatusFacts();
+    const int64_t second = facts.atMicros / 1'000'000;
+    std::string status = StatusOf(facts, view.cols);
+    if (second != p.statusSecond || p.statusKeys != p.keys || !OnlyCountsDiffer(status, p.status)) {
         p.status = std::move(status);
-        p.statusDue = now + kStatusRefreshMicros;
-        p.statusMadeAt = now;
+        p.statusSecond = second;
         p.statusKeys = p.keys;
-        p.screenBytesAt = view.screenBytes;
-        p.lineBytesAt = view.lineBytes;
     }
     FollowCursor(view);
     return LineText(view, mode, AfterKey(), p.status);
@@ -243,6 +240,10 @@ namespace {
 void NoteKey() {
     g_ttyPlayer.keyUntil = g_pacing.clock() + kAfterKeyMicros;
     ++g_ttyPlayer.keys;
+    // The message of the key before gives way: this key shows the status,
+    // or a message of its own.
+    g_ttyPlayer.message.clear();
+    g_ttyPlayer.messageUntil = 0;
 }
 
 }  // namespace

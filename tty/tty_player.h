@@ -23,21 +23,14 @@ struct TtyPlayer {
     int64_t keyUntil;        // the status shows until then after a key
     unsigned keys;           // keys taken so far, so that a new one is seen at once
     std::string status;      // the status as last made
-    int64_t statusDue;       // when it may be made afresh
-    int64_t statusMadeAt;    // when it was made
+    int64_t statusSecond;    // the second of the time it shows
     unsigned statusKeys;     // keys when it was made
-    uint64_t screenBytesAt;  // the view's screen and line bytes then
-    uint64_t lineBytesAt;
 };
 
-// The status's counts (the line, the time) move on at most once a second,
-// and while playing goes on at least every few seconds; in between, an
-// animation that sends little to the terminal waits longer, so that the
-// line takes at most about a twenty-fifth of the bytes. Anything else that
-// changes (the state, the speed, a message) shows at once.
-inline constexpr int64_t kStatusRefreshMicros = 1'000'000;
-inline constexpr int64_t kStatusLongestMicros = 5'000'000;
-inline constexpr uint64_t kScreenBytesPerLineByte = 25;
+// The status's counts (the line, the time) move on when the second of the
+// time shown does: the clock is always current, and the line costs a few
+// digits a second. Anything else that changes (the state, the speed, a
+// message, a key) shows at once.
 
 // How long the status and a key's message show after the key.
 inline constexpr int64_t kAfterKeyMicros = 1'500'000;
@@ -65,7 +58,7 @@ bool AfterKey();
 // status, at most width columns.
 std::string TtyStatusText(int width);
 // What the terminal's status line shows now in view with mode: the status
-// where it shows (its counts as kStatusRefreshMicros says), else the note of
+// where it shows (its counts as of the second shown), else the note of
 // a clipped view. The view follows the cursor first.
 std::string TtyLine(TtyView& view, StatusMode mode);
 // How long until AfterKey or the message ends, whichever is first; -1 when

@@ -24,31 +24,61 @@ int Channel(int16_t v) {
     return v & 0xFF;
 }
 
+// "\x1b[" n final, without the n when it is 1 (every move takes 1 for
+// a missing or zero count).
+std::string Sequence(int n, char final) {
+    std::string text = "\x1b[";
+    if (n != 1) text += std::to_string(n);
+    text += final;
+    return text;
+}
+
+// The shortest way to move the cursor there from where it is.
 void MoveTo(Pen& pen, int row, int col, std::string& out) {
     if (pen.row == row && pen.col == col) return;
-    char buffer[32];  // room for two full ints
+    // CUP, whose column 1 can go.
+    std::string best = "\x1b[" + std::to_string(row + 1) +
+                       (col == 0 ? "H" : ";" + std::to_string(col + 1) + "H");
+    auto consider = [&best](std::string move) {
+        if (move.size() < best.size()) best = std::move(move);
+    };
     if (pen.row == row) {
-        std::snprintf(buffer, sizeof buffer, "\x1b[%dG", col + 1);  // CHA
-    } else {
-        std::snprintf(buffer, sizeof buffer, "\x1b[%d;%dH", row + 1, col + 1);  // CUP
+        consider(Sequence(col + 1, 'G'));  // CHA
+        if (pen.col >= 0 && col < pen.col) {
+            consider(pen.col - col == 1 ? std::string("\b") : Sequence(pen.col - col, 'D'));
+        } else if (pen.col >= 0) {
+            consider(Sequence(col - pen.col, 'C'));
+        }
+    } else if (pen.row >= 0 && pen.col == col) {
+        consider(row < pen.row ? Sequence(pen.row - row, 'A') : Sequence(row - pen.row, 'B'));
     }
-    out += buffer;
+    out += best;
     pen.row = row;
     pen.col = col;
 }
 
-void SetColours(Pen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::string& out) {
-    if (pen.fg == fg && pen.bg == bg) return;
-    char buffer[64];
+void AppendColour(int base, const Rgb& c, bool trueColour, std::string& out) {
+    char buffer[32];
     if (trueColour) {
-        std::snprintf(buffer, sizeof buffer, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", Channel(fg.red),
-                      Channel(fg.green), Channel(fg.blue), Channel(bg.red), Channel(bg.green),
-                      Channel(bg.blue));
+        std::snprintf(buffer, sizeof buffer, "%d;2;%d;%d;%d", base, Channel(c.red),
+                      Channel(c.green), Channel(c.blue));
     } else {
-        std::snprintf(buffer, sizeof buffer, "\x1b[38;5;%d;48;5;%dm", Palette256(fg),
-                      Palette256(bg));
+        std::snprintf(buffer, sizeof buffer, "%d;5;%d", base, Palette256(c));
     }
     out += buffer;
+}
+
+// Only what differs from the colours the terminal writes with now.
+void SetColours(Pen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::string& out) {
+    if (pen.fg == fg && pen.bg == bg) return;
+    const bool known = pen.fg.red >= 0 && pen.bg.red >= 0;
+    const bool sendFg = !known || !(pen.fg == fg);
+    const bool sendBg = !known || !(pen.bg == bg);
+    out += "\x1b[";
+    if (sendFg) AppendColour(38, fg, trueColour, out);
+    if (sendFg && sendBg) out += ';';
+    if (sendBg) AppendColour(48, bg, trueColour, out);
+    out += 'm';
     pen.fg = fg;
     pen.bg = bg;
     pen.plain = false;
@@ -236,8 +266,6 @@ void ResetView(TtyView& view, int termRows, int termCols, bool trueColour) {
     view.cursorRow = view.cursorCol = -1;
     view.fg = view.bg = Rgb{-1, -1, -1};
     view.plainColours = false;
-    view.screenBytes = 0;
-    view.lineBytes = 0;
 }
 
 std::string ClipNote(const TtyView& view) {
@@ -285,37 +313,37 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     const bool covering = view.lineOverScreen && !text.empty();
     const int rows = covering ? view.rows - 1 : view.rows;
     if (covering) ForgetRows(view, view.firstRow + rows, 1);
-    const size_t before = out.size();
+    // The line goes where the screen needs a move and new colours anyway
+    // (what it costs the screen's next glyph then is nothing), else last.
+    const bool lineGoes = view.lineRow >= 0 && view.lineOverScreen && text.empty();
+    bool lineDue = view.lineRow >= 0 && !lineGoes && !(view.lineKnown && text == view.line);
+    auto putLine = [&] {
+        PutLine(view, text, columns, pen, out);
+        view.line = text;
+        view.lineKnown = true;
+        lineDue = false;
+    };
     Glyph glyphs[kScreenCols];
     for (int r = view.firstRow; r < view.firstRow + rows; ++r) {
         const int count = RowGlyphs(r, glyphs);
         for (int i = 0; i < count && glyphs[i].col < view.cols; ++i) {
             const Glyph& g = glyphs[i];
             if (!Changed(view, g, r)) continue;
+            if (lineDue && !(pen.fg == g.fg && pen.bg == g.bg) &&
+                !(pen.row == view.top + r - view.firstRow && pen.col == view.left + g.col)) {
+                putLine();
+            }
             Put(g, r, view, pen, out);
             Remember(view, g, r);
         }
     }
-    const size_t afterScreen = out.size();
-    view.screenBytes += afterScreen - before;
-    if (view.lineRow >= 0 && view.lineOverScreen && text.empty()) {
+    if (lineGoes) {
         // The screen's row is back; nothing is left of the line.
         view.line.clear();
         view.lineKnown = true;
-    } else if (view.lineRow >= 0 && !(view.lineKnown && text == view.line)) {
-        // The line also costs the colours and the move that the screen's
-        // next glyph then has to send again.
-        if (!pen.plain && pen.fg.red >= 0) {
-            std::string again;
-            Pen scratch;
-            SetColours(scratch, pen.fg, pen.bg, view.trueColour, again);
-            view.lineBytes += again.size() + sizeof "\x1b[25;80H" - 1;
-        }
-        PutLine(view, text, columns, pen, out);
-        view.line = text;
-        view.lineKnown = true;
+    } else if (lineDue) {
+        putLine();
     }
-    view.lineBytes += out.size() - afterScreen;
     view.cursorRow = pen.row;
     view.cursorCol = pen.col;
     view.fg = pen.fg;

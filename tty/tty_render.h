@@ -47,9 +47,6 @@ struct TtyView {
     Rgb fg;
     Rgb bg;
     bool plainColours;  // the terminal's own colours, as the line has them
-    // The bytes sent for the screen and for the line since the view was reset.
-    uint64_t screenBytes;
-    uint64_t lineBytes;
 };
 
 // Forgets what the terminal shows (after a resize or a clear) and fits the

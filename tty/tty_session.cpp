@@ -31,7 +31,6 @@ void Resize() {
     int cols = kScreenCols;
     TerminalSize(STDOUT_FILENO, rows, cols);
     ResetView(g_view, rows, cols, TerminalHasTrueColour());
-    g_ttyPlayer.statusDue = 0;
 }
 
 std::string LineNow() {
@@ -43,9 +42,6 @@ int WaitMillis() {
     int64_t micros = MicrosUntilNextLine();
     const int64_t keyShow = MicrosUntilKeyShowEnds();
     if (keyShow >= 0) micros = std::min(micros, keyShow);
-    if (g_statusMode != kStatusNever) {
-        micros = std::min(micros, g_ttyPlayer.statusDue - g_pacing.clock());
-    }
     return static_cast<int>(std::clamp<int64_t>((micros + 999) / 1000, 0, 1000));
 }
 
@@ -128,24 +124,24 @@ int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& op
             ::close(terminal);
         }
     }
-    std::string error;
-    if (!EnterTerminal(STDIN_FILENO, STDOUT_FILENO, error)) {
-        CloseTextStream(file);
-        std::fprintf(stderr, "vidro: %s\n", error.c_str());
-        return 1;
-    }
     StartTtyPlayer(file, path);
     // A second reader of the file, for the status and seeking.
     OpenPlayerTimeline(OpenAnimationAgain(path), false);
-    if (Given(options.from) || Given(options.to)) {
-        if (PlayerTimeline() == nullptr) {
-            LeaveTerminal();
-            StopTtyPlayer();
-            std::fprintf(stderr,
-                         "vidro: --from and --to need a file that can be read again, not a pipe\n");
-            return 1;
-        }
+    int status = 0;
+    const std::string problem = PlayerRangeProblem(options.from, options.to, &status);
+    if (!problem.empty()) {
+        StopTtyPlayer();
+        std::fprintf(stderr, status == 2 ? "vidro: %s (try 'vidro --help')\n" : "vidro: %s\n",
+                     problem.c_str());
+        return status;
+    }
+    if (Given(options.from) || Given(options.to))
         SetPlayerRange(*PlayerTimeline(), nullptr, options.from, options.to);
+    std::string error;
+    if (!EnterTerminal(STDIN_FILENO, STDOUT_FILENO, error)) {
+        StopTtyPlayer();
+        std::fprintf(stderr, "vidro: %s\n", error.c_str());
+        return 1;
     }
     if (!options.name.empty() && !g_playlist.open) g_ttyPlayer.name = options.name;
     g_statusMode = options.status;

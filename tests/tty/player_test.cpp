@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -191,6 +192,13 @@ TEST_F(TtyPlayerTest, AKeyShowsTheStatusAndItsMessageForAMoment) {
     EXPECT_FALSE(AfterKey());
     EXPECT_EQ(MicrosUntilKeyShowEnds(), -1);
     EXPECT_EQ(TtyStatusText(80), "test.esc  1x  paused") << "the state stays in the status";
+    // A key while a message shows brings up the status at once.
+    HandleKey(' ');
+    HandleKey(' ');
+    EXPECT_EQ(TtyStatusText(80), "Pause");
+    HandleKey(',');
+    EXPECT_TRUE(AfterKey());
+    EXPECT_EQ(TtyStatusText(80), "test.esc  1x  paused");
 }
 
 // Forty lines, each shown on the top row: the row says which line shows.
@@ -257,6 +265,32 @@ TEST_F(TtyPlayerTest, TheStatusSaysTheLineAndTheTimeOfTheWholeRun) {
     FeedKeys(reinterpret_cast<const uint8_t*>("\x1b[D"), 3);
     EXPECT_EQ(TtyStatusText(80), "test.esc  line 30 / 40  00:15 / 00:20  1x  playing")
         << "back from the end, playing again";
+}
+
+// The screen sends a few bytes a line, yet the status line's clock is the
+// player's at every moment; the line is sent again once a second.
+TEST_F(TtyPlayerTest, TheStatusClockMovesEachSecondHoweverLittleTheScreenSends) {
+    Start(NumberedLines(), 1000);
+    OpenPlayerTimeline(
+        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(data_.data()), data_.size()), false);
+    while (!IndexPlayerTimeline(kIndexSliceBytes)) {
+    }
+    TtyView view;
+    ResetView(view, 26, 80, true);
+    auto clock = [](const std::string& status) { return status.substr(status.find(':') - 2, 5); };
+    std::string frame;
+    RenderFrame(view, TtyLine(view, kStatusAuto), frame);
+    int sent = 0;
+    for (int step = 0; step < 48; ++step) {
+        Advance(250'000);
+        const std::string before = view.line;
+        frame.clear();
+        RenderFrame(view, TtyLine(view, kStatusAuto), frame);
+        EXPECT_EQ(clock(view.line), clock(TtyStatusText(80))) << view.line;
+        if (view.line != before) ++sent;
+    }
+    EXPECT_EQ(clock(view.line), "00:12");
+    EXPECT_EQ(sent, 12) << "once a second";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(TtyRender, LaterFramesSendOnlyWhatChanged) {
 
     InterpretLine(nullptr, "\x1b[10;10HZ");
     const std::string one = Frame(*view, term);
-    EXPECT_EQ(one, "\x1b[10;10H\x1b[38;2;255;255;255;48;2;0;0;0mZ");
+    EXPECT_EQ(one, "\x1b[10;10HZ") << "in the colours the last frame left";
 
     // A new second byte changes the glyph that starts in the unchanged cell
     // before it: the pair 82 40 is no character.
@@ -236,17 +236,41 @@ TEST(TtyRender, TheStatusLineIsSentWhenItChanges) {
     Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01");
     EXPECT_EQ(term.Row(25), "DEMO.ESC  line 9 / 20  00:01");
     EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 9 / 20  00:01"), "");
+    // The first frame drew the screen after the line: the line's change
+    // comes with a move and its colours; a longer line is sent from where
+    // it changed on.
+    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 10 / 20  00:01"),
+              "\x1b[26;16H\x1b[0m10 / 20  00:01\x1b[K");
     // The cursor stays where the last frame left it, in the terminal's own
-    // colours: a longer line is sent from where it changed on.
-    EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 10 / 20  00:01"), "\x1b[16G10 / 20  00:01\x1b[K");
-    // Of a line as long, only the runs that changed.
+    // colours; of a line as long, only the runs that changed.
     EXPECT_EQ(Frame(*view, term, "DEMO.ESC  line 11 / 20  00:02"), "\x1b[17G1\x1b[29G2");
     EXPECT_EQ(term.Row(25), "DEMO.ESC  line 11 / 20  00:02");
-    // After the screen's own colours, the line's come back.
+    // The line goes before the screen's glyphs that need a move and colours
+    // of their own anyway, so that it costs them nothing.
     InterpretLine(nullptr, "\x1b[31mred");
     const std::string both = Frame(*view, term, "DEMO.ESC  line 12 / 20  00:02");
-    EXPECT_EQ(both.substr(both.size() - 13), "\x1b[26;17H\x1b[0m2");
+    EXPECT_EQ(both, "\x1b[17G2\x1b[1H\x1b[38;2;255;0;0;48;2;0;0;0mred");
     EXPECT_EQ(term.Foreground(25, 16), kTerminalDefault);
+    EXPECT_EQ(term.Foreground(0, 0), (Rgb{255, 0, 0}));
+    // A change of one colour sends that one; moves take the shortest form.
+    const std::string same = "DEMO.ESC  line 12 / 20  00:02";
+    const struct {
+        const char* line;
+        const char* sent;
+    } steps[] = {
+        {"\x1b[1;5H\x1b[32mG", "\x1b[C\x1b[38;2;0;255;0mG"},  // one on, the foreground
+        {"\x1b[1;5HK", "\bK"},                                // one back
+        {"\x1b[4;6HV", "\x1b[3BV"},                           // down in the same column
+        {"\x1b[4;20HW", "\x1b[20GW"},                         // along the row
+        {"\x1b[9;1HX", "\x1b[9HX"},                           // elsewhere
+    };
+    for (const auto& step : steps) {
+        InterpretLine(nullptr, step.line);
+        EXPECT_EQ(Frame(*view, term, same), step.sent);
+    }
+    EXPECT_EQ(term.Row(0), "red K");
+    EXPECT_EQ(term.Row(3), "     V             W");
+    EXPECT_EQ(term.Row(8), "X");
     Frame(*view, term, "\x1b[2Jx");  // a status is shown as text, never obeyed
     EXPECT_EQ(term.Row(25), "?[2Jx");
     Frame(*view, term, "");
