@@ -153,8 +153,8 @@ std::string PositionText(const TimelinePosition& position);
 // Why the command line's range cannot play in the file, or "" when it can:
 // --from past the end, or --from at or after --to, once both are lines of
 // the file (a time names the last line that shows then, at pace).
-std::string RangeProblem(Timeline& timeline, const TimelinePace& pace,
-                         const TimelinePosition& from, const TimelinePosition& to);
+std::string RangeProblem(Timeline& timeline, const TimelinePace& pace, const TimelinePosition& from,
+                         const TimelinePosition& to);
 // The texts of those two problems: fromLine is the line from names (-1 not
 // known), lastLine the file's last line, which shows at lastMicros; for the
 // second, lastLine >= 0 when to lies past the end.

@@ -19,12 +19,12 @@ struct TtyPlayer {
     int16_t csiLength;
     std::string message;  // shown briefly in the status line
     int64_t messageUntil;
-    std::string name;        // the file as the status names it (UTF-8)
-    int64_t keyUntil;        // the status shows until then after a key
-    unsigned keys;           // keys taken so far, so that a new one is seen at once
-    std::string status;      // the status as last made
-    int64_t statusSecond;    // the second of the time it shows
-    unsigned statusKeys;     // keys when it was made
+    std::string name;      // the file as the status names it (UTF-8)
+    int64_t keyUntil;      // the status shows until then after a key
+    unsigned keys;         // keys taken so far, so that a new one is seen at once
+    std::string status;    // the status as last made
+    int64_t statusSecond;  // the second of the time it shows
+    unsigned statusKeys;   // keys when it was made
 };
 
 // The status's counts (the line, the time) move on when the second of the

@@ -37,8 +37,8 @@ std::string Sequence(int n, char final) {
 void MoveTo(Pen& pen, int row, int col, std::string& out) {
     if (pen.row == row && pen.col == col) return;
     // CUP, whose column 1 can go.
-    std::string best = "\x1b[" + std::to_string(row + 1) +
-                       (col == 0 ? "H" : ";" + std::to_string(col + 1) + "H");
+    std::string best =
+        "\x1b[" + std::to_string(row + 1) + (col == 0 ? "H" : ";" + std::to_string(col + 1) + "H");
     auto consider = [&best](std::string move) {
         if (move.size() < best.size()) best = std::move(move);
     };
