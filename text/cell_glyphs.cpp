@@ -1,22 +1,13 @@
 #include "text/cell_glyphs.h"
 
 #include <array>
-#include <memory>
 
 #include "text/cp932.h"
 
 namespace {
 
-constexpr char32_t kUnknown = 0xFFFFFFFF;
-constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
-
 constexpr bool IsPrivateUse(char32_t code) {
     return code >= 0xE000 && code <= 0xF8FF;
-}
-
-// The lead bytes numbered 0 to kLeadCount - 1.
-constexpr int LeadIndex(uint8_t lead) {
-    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
 }
 
 char32_t DecodeSingle(uint8_t byte) {
@@ -51,15 +42,13 @@ char32_t SingleByteGlyph(uint8_t byte, TextStyle style) {
 
 char32_t DoubleByteGlyph(uint8_t lead, uint8_t trail) {
     if (!IsLeadByte(lead)) return kGetaMark;
-    // Filled as codes are met: most files use a few hundred of the 15000.
-    static const std::unique_ptr<char32_t[]> cache = [] {
-        auto c = std::make_unique<char32_t[]>(kLeadCount * 256);
-        std::fill(c.get(), c.get() + kLeadCount * 256, kUnknown);
-        return c;
-    }();
-    char32_t& code = cache[LeadIndex(lead) * 256 + trail];
-    if (code == kUnknown) code = DecodeDouble(lead, trail);
-    return code;
+    return DecodeDouble(lead, trail);
+}
+
+char32_t CodeGlyph(uint32_t code) {
+    return code > 0xFF
+               ? DoubleByteGlyph(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code))
+               : SingleByteGlyph(static_cast<uint8_t>(code));
 }
 
 int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs, TextStyle style) {

@@ -28,6 +28,9 @@ inline constexpr char32_t kGetaMark = 0x3013;
 char32_t SingleByteGlyph(uint8_t byte, TextStyle style = TextStyle::kScreen);
 // The character a lead byte and the byte after it show together.
 char32_t DoubleByteGlyph(uint8_t lead, uint8_t trail);
+// The character of a glyph's code, as the views key their glyphs: a byte,
+// or a lead byte << 8 | the byte after it.
+char32_t CodeGlyph(uint32_t code);
 
 // One glyph of a row: a single-byte character in one cell, or a
 // double-byte character over two. A lead byte in the last column pairs with

@@ -1,26 +1,28 @@
 #include "text/cp932.h"
 
-#include <iconv.h>
-
 #include <cstdint>
 
+#include "text/cp932_table.h"
+#include "text/shift_jis.h"
+
 bool DecodeCp932(const char* bytes, size_t count, char32_t* code) {
-    static iconv_t converter = iconv_open("UTF-32LE", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1) || count == 0 || count > 2) return false;
-    char in[2] = {bytes[0], count > 1 ? bytes[1] : '\0'};
-    unsigned char result[8];
-    char* inAt = in;
-    size_t inLeft = count;
-    char* outAt = reinterpret_cast<char*>(result);
-    size_t outLeft = sizeof result;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    // Exactly one character out, from all the bytes in.
-    if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1) ||
-        inLeft != 0 || outLeft != sizeof result - 4) {
-        return false;
+    if (count == 0 || count > 2) return false;
+    const auto first = static_cast<uint8_t>(bytes[0]);
+    if (count == 1) {
+        if (first < 0x80) {
+            *code = first;
+        } else if (IsHalfWidthKatakana(first)) {
+            *code = 0xFF61 + (first - 0xA1);
+        } else {
+            return false;
+        }
+        return true;
     }
-    *code = char32_t{result[0]} | char32_t{result[1]} << 8 | char32_t{result[2]} << 16 |
-            char32_t{result[3]} << 24;
+    const auto second = static_cast<uint8_t>(bytes[1]);
+    if (!IsLeadByte(first) || second < kCp932FirstTrail || second > 0xFC) return false;
+    const uint16_t found = kCp932DoubleByte[Cp932LeadIndex(first)][second - kCp932FirstTrail];
+    if (found == 0) return false;
+    *code = found;
     return true;
 }
 

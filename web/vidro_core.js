@@ -87,10 +87,11 @@
       return new Uint32Array(this.x.memory.buffer, this.x.vidro_cells(), 2000 * CELL_WORDS);
     }
 
-    // The stored screen's 2000 character bytes.
-    screenBytes() {
-      return new Uint8Array(this.x.memory.buffer, this.x.vidro_screen_bytes(), 2000);
-    }
+    // The stored screen as text, as the command line's --print shows it.
+    screenText() { return this.string(this.x.vidro_screen_text()); }
+
+    // The character (a code point) that a glyph's code shows.
+    glyphCharacter(code) { return this.x.vidro_glyph_character(code); }
 
     string(at) {
       const heap = new Uint8Array(this.x.memory.buffer);

@@ -68,36 +68,6 @@
     return { width, height, antialias, glyphs };
   }
 
-  // --- the screen as text ----------------------------------------------------
-
-  function isLead(b) {
-    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-  }
-
-  // The 25 rows decoded from Shift_JIS, each trimmed; controls as their
-  // control pictures, as the command line's --print shows them.
-  function screenText(bytes) {
-    const decoder = new TextDecoder('shift_jis');
-    const rows = [];
-    for (let r = 0; r < ROWS; ++r) {
-      let row = '';
-      for (let c = 0; c < COLS; ++c) {
-        const place = r * COLS + c;
-        const b = bytes[place];
-        if (b < 0x20) row += String.fromCharCode(0x2400 + b);
-        else if (b === 0x7f) row += '\u2421';
-        else if (b < 0x80) row += String.fromCharCode(b);
-        else if (isLead(b)) {
-          const next = place + 1 < bytes.length ? bytes[place + 1] : 0;
-          row += decoder.decode(new Uint8Array([b, next]));
-          ++c;
-        } else row += decoder.decode(new Uint8Array([b]));
-      }
-      rows.push(row.replace(/ +$/, ''));
-    }
-    return rows.join('\n') + '\n';
-  }
-
   // --- the element ---------------------------------------------------------
 
   const STYLE = `
@@ -277,7 +247,7 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     getScreenText() {
-      return this._core ? screenText(this._core.screenBytes()) : '';
+      return this._core ? this._core.screenText() : '';
     }
 
     // --- loading --------------------------------------------------------
@@ -505,11 +475,9 @@ canvas { display: block; image-rendering: pixelated; }
       let glyph = a.drawn.get(code);
       if (glyph !== undefined) return glyph;
       const cells = code > 0xff ? 2 : 1;
-      const bytes = code > 0xff ? [code >> 8, code & 0xff] : [code];
-      const text = code < 0x20 || code === 0x7f || (cells === 1 && isLead(code)) ? '' :
-        new TextDecoder('shift_jis').decode(new Uint8Array(bytes));
+      const text = String.fromCodePoint(this._core.glyphCharacter(code));
       glyph = null;
-      if (text && text !== '\ufffd' && text.trim()) {
+      if (text.trim()) {
         const canvas = document.createElement('canvas');
         canvas.width = cells * a.width;
         canvas.height = a.height;

@@ -39,14 +39,6 @@ void ComputeMetrics(QtFont* font) {
     }
 }
 
-// The character a cell code shows, as the screen's other views show it:
-// code is a byte, or a lead byte and the byte after it.
-char32_t ShownCharacter(uint32_t code) {
-    return code > 0xFF
-               ? DoubleByteGlyph(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF))
-               : SingleByteGlyph(static_cast<uint8_t>(code));
-}
-
 int Cells(uint32_t code) {
     return code > 0xFF ? 2 : 1;
 }
@@ -60,7 +52,7 @@ QImage RenderMask(const QtFont* font, uint32_t code, qreal dpr) {
     const QSize size = PhysicalCell(font, code, dpr);
     QImage mask(size, QImage::Format_Grayscale8);
     mask.fill(0);
-    const char32_t shown = ShownCharacter(code);
+    const char32_t shown = CodeGlyph(code);
     if (shown == kBlankGlyph || size.isEmpty()) return mask;
     BoxArms arms;
     if (BoxDrawingArms(shown, &arms)) {

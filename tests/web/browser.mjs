@@ -132,7 +132,11 @@ function firstDifference(a, b, width) {
 // --- the canvas against the PNG export ------------------------------------
 
 const demo = path.join(root, 'examples', 'demo.esc');
-const files = [demo, ...animationFiles(corpus)];
+// The cells that each view shows in its own way: 5C and 7E, bytes that are
+// no character, bad and user-defined double-byte codes, every box-drawing
+// character and boxes of them, lead bytes in the last column.
+const edgeCells = path.join(root, 'tests', 'web', 'edge_cells.esc');
+const files = [demo, edgeCells, ...animationFiles(corpus)];
 // A member of an archive, as ARCHIVE::MEMBER names it.
 const member = corpus ? path.join(corpus, 'archives', 'lha213__lh5.lzh') : '';
 if (member && fs.existsSync(member)) files.push(member + '::GPL-2');
@@ -151,6 +155,10 @@ for (const file of files) {
     check(got.line === n, path.basename(file) + ': the seek reached line ' + got.line + ', not ' + n);
     check(difference === null, path.basename(file) + ' at line ' + n + ': the canvas differs from the PNG at ' + difference);
   }
+  // The screen as text, at the last line shown, is the command line's --print.
+  const text = await page.evaluate(() => document.querySelector('vidro-player').getScreenText());
+  const printed = run('--print', file, '--after', String(lines[lines.length - 1]), '--color=never').toString();
+  check(text === printed, path.basename(file) + ': the screen as text differs from --print at line ' + lines[lines.length - 1]);
   const violations = await page.evaluate(() => window.policyViolations);
   check(violations.length === 0, path.basename(file) + ': the page broke its own policy: ' + violations.join(', '));
   await page.close();

@@ -19,6 +19,8 @@
 #include "screen/font_state.h"
 #include "screen/repaint.h"
 #include "screen/screen_model.h"
+#include "shell/screen_text.h"
+#include "text/cell_glyphs.h"
 
 #if defined(__SSE2__)
 #error "the web core takes the portable paths: build it without -msse2"
@@ -47,7 +49,6 @@ struct WebPlayer {
     long line = 0;       // the last line played of this pass (0: the start string)
     bool ended = false;  // the end of the file met since the last start
     PageCell cells[kScreenCells];
-    uint8_t bytes[kScreenCells];
     std::string text;  // the last string handed to the page
 };
 WebPlayer* g_web = nullptr;
@@ -268,12 +269,15 @@ WEB_EXPORT PageCell* vidro_cells() {
     return g_web->cells;
 }
 
-// The character bytes of the 2000 stored cells, row by row; the page
-// decodes them (the C library here has no code page 932).
-WEB_EXPORT const uint8_t* vidro_screen_bytes() {
-    for (int place = 0; place < kScreenCells; ++place)
-        g_web->bytes[place] = g_screen.cells[place].ch;
-    return g_web->bytes;
+// The stored screen as text, UTF-8, as the command line's --print shows it:
+// each cell the character the window shows for it.
+WEB_EXPORT const char* vidro_screen_text() {
+    return Hand(FormatScreenText(false));
+}
+
+// The character a glyph's code (a byte, or lead << 8 | trail) shows.
+WEB_EXPORT uint32_t vidro_glyph_character(uint32_t code) {
+    return CodeGlyph(code);
 }
 
 // The command line's trace line of the line last played.
