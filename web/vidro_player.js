@@ -152,7 +152,6 @@ canvas { display: block; image-rendering: pixelated; }
       this._state = 'loading';
       this._speed = 1;
       this._timer = 0;
-      this._frame = 0;
       this._core = null;
       this._atlas = null;
       this._title = '';
@@ -240,8 +239,8 @@ canvas { display: block; image-rendering: pixelated; }
         this._core.seekLine(line);
         this._core.resume(performance.now());
         if (this._state === 'ended') this._setState('paused');
+        this._statusAt = 0;  // a seek shows in the status at once
         this._draw(true);
-        this._updateStatus();
         return this._drawn();
       });
     }
@@ -349,13 +348,15 @@ canvas { display: block; image-rendering: pixelated; }
       }, wait);
     }
 
+    // A tick draws what it played and the status in its own task, so that
+    // the page renders one frame a tick and none between ticks.
     _tick() {
       if (this._state !== 'playing') return;
       const played = this._core.advance(performance.now());
-      if (played > 0) this._requestDraw();
+      if (played > 0) this._draw();
+      else this._updateStatus();
       if (this._core.ended && !this.hasAttribute('loop')) {
         this._setState('ended');
-        this._requestDraw();
         this.dispatchEvent(new Event('end'));
         return;
       }
@@ -371,6 +372,7 @@ canvas { display: block; image-rendering: pixelated; }
       const s = Math.min(16, Math.max(0.25, speed));
       this._speed = this._core.setSpeed(s, performance.now());
       this._speedSelect.value = String(this._speed);
+      this._statusAt = 0;
       this._updateStatus();
       this._schedule();
     }
@@ -390,14 +392,6 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     // --- drawing --------------------------------------------------------
-
-    _requestDraw() {
-      if (this._frame) return;
-      this._frame = requestAnimationFrame(() => {
-        this._frame = 0;
-        this._draw();
-      });
-    }
 
     // Resolves once the picture of now is on the canvas.
     _drawn() {
@@ -526,20 +520,15 @@ canvas { display: block; image-rendering: pixelated; }
       this._updateStatus();
     }
 
-    // While playing the status follows four times a second: each change of
-    // its text costs the page a layout.
+    // While playing the status follows once a second, at a tick (each change
+    // of its text costs the page a layout, and a change between ticks a
+    // frame of its own); a change of state, speed or place shows at once.
     _updateStatus() {
       const core = this._core;
       if (!core) return;
       if (this._state === 'playing') {
         const now = performance.now();
-        if (now - (this._statusAt || 0) < 250) {
-          if (!this._statusTimer) this._statusTimer = setTimeout(() => {
-            this._statusTimer = 0;
-            this._updateStatus();
-          }, 250);
-          return;
-        }
+        if (now - (this._statusAt || 0) < 1000) return;
         this._statusAt = now;
       }
       const line = core.line;
