@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "collection/archive_formats.h"
-#include "collection/natural_order.h"
 #include "text/display_name.h"
+#include "text/natural_order.h"
 
 namespace {
 

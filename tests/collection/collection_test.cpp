@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "collection/collection.h"
-#include "collection/natural_order.h"
 #include "collection/open_animation.h"
 #include "collection/output_path.h"
 #include "playback/text_stream.h"
 #include "tests/collection/archive_fixtures.h"
+#include "text/natural_order.h"
 
 namespace {
 

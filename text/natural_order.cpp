@@ -1,4 +1,4 @@
-#include "collection/natural_order.h"
+#include "text/natural_order.h"
 
 namespace {
 
