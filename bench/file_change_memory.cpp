@@ -10,11 +10,15 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -44,6 +48,18 @@ size_t HeapBytes() {
     return mallinfo2().uordblks;
 }
 
+// The open-file dialog when it is the modal window now shown.
+QDialog* FileDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog != nullptr && dialog->findChild<QListWidget*>() != nullptr ? dialog : nullptr;
+}
+
+void ClickButton(QDialog* dialog, const QString& text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) button->click();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,16 +85,19 @@ int main(int argc, char** argv) {
     QTimer driver;
     driver.setInterval(1);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (QDialog* dialog = FileDialog()) {
             // Answered once it has listed the folder, as a user would see it.
             if (!shown.isValid()) shown.start();
             if (shown.elapsed() < kDialogMs) return;
             shown.invalidate();
             if (choose) {
-                dialog->selectFile(QString::fromStdString(file));
-                static_cast<QDialog*>(dialog)->accept();
+                // Named from the root: the dialog takes a relative name from its folder.
+                const QString path =
+                    QString::fromStdString(std::filesystem::absolute(file).string());
+                dialog->findChild<QLineEdit*>()->setText(path);
+                ClickButton(dialog, QStringLiteral("OK"));
             } else {
-                dialog->reject();  // Cancel: the current file again
+                ClickButton(dialog, QStringLiteral("Cancel"));  // the current file again
             }
             answered = true;
             return;

@@ -1,14 +1,12 @@
-// Dialogs: boxes built from the registered dialog templates, message boxes,
-// the beep and the open-file dialog. Each runs Qt's modal loop, inside which
-// the message pump goes on dispatching posted messages and ticks.
+// Dialogs: boxes built from the registered dialog templates, message boxes
+// and the beep (the open-file dialog is in qt_open_file.cpp). Each runs Qt's
+// modal loop, inside which the message pump goes on dispatching posted
+// messages and ticks.
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QStringDecoder>
 
@@ -167,81 +165,6 @@ int QtMessageBox(HWND owner, const char* text, const char* caption, UINT style) 
 
 void QtMessageBeep(UINT) {
     QApplication::beep();
-}
-
-// "*.ESC" matches .esc and .Esc too: names on Linux keep their case.
-QString CaseBlindPattern(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper()) {
-            out += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QStringList NameFilters(const char* filter) {
-    QStringList filters;
-    if (filter == nullptr) return filters;
-    const char* p = filter;
-    while (*p != '\0') {
-        const QString label = DecodeText(p);
-        p += qstrlen(p) + 1;
-        if (*p == '\0') break;
-        const QString patterns = QString::fromLocal8Bit(p);
-        p += qstrlen(p) + 1;
-        QStringList globs;
-        for (const QString& one : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            globs << CaseBlindPattern(one.trimmed());
-        filters << label + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return filters;
-}
-
-BOOL QtGetOpenFileName(OPENFILENAME* record) {
-    if (record == nullptr) return FALSE;
-    QFileDialog dialog(OwnerWidget(record->hwndOwner), DecodeText(record->lpstrTitle));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = NameFilters(record->lpstrFilter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const int index =
-            record->nFilterIndex >= 1 && record->nFilterIndex <= static_cast<DWORD>(filters.size())
-                ? static_cast<int>(record->nFilterIndex) - 1
-                : 0;
-        dialog.selectNameFilter(filters.at(index));
-    }
-    if (record->lpstrInitialDir != nullptr && *record->lpstrInitialDir != '\0')
-        dialog.setDirectory(QFile::decodeName(record->lpstrInitialDir));
-    if (record->lpstrFile != nullptr && !record->lpstrFile->empty()) {
-        const QFileInfo current(QFile::decodeName(QByteArray::fromStdString(*record->lpstrFile)));
-        dialog.setDirectory(current.absolutePath());
-        dialog.selectFile(current.fileName());
-    }
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    // The dialog's file icons are drawn into Qt's pixmap cache under keys of
-    // their own, which no later dialog asks for again: kept, they would grow
-    // the program by about 20 KB with every File Change, up to the cache's
-    // limit of 10 MB. Qt draws again what it needs.
-    QPixmapCache::clear();
-    if (!accepted) return FALSE;
-    const QString chosen = dialog.selectedFiles().first();
-    if (record->lpstrFile != nullptr) *record->lpstrFile = QFile::encodeName(chosen).toStdString();
-    if (record->lpstrFileTitle != nullptr)
-        *record->lpstrFileTitle = QFile::encodeName(QFileInfo(chosen).fileName()).toStdString();
-    // With the details hidden the dialog names the chosen filter by its label.
-    const QString chosenFilter = dialog.selectedNameFilter();
-    for (int i = 0; i < filters.size(); ++i) {
-        if (filters[i] == chosenFilter ||
-            filters[i].startsWith(chosenFilter + QStringLiteral(" (")))
-            record->nFilterIndex = static_cast<DWORD>(i + 1);
-    }
-    return TRUE;
 }
 
 }  // namespace

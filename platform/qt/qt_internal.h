@@ -172,6 +172,9 @@ LRESULT SystemCommand(QtWindow* window, WPARAM command);
 // qt_dialogs.cpp
 void FillDialogTable(PlatformBackend& table);
 
+// qt_open_file.cpp
+BOOL QtGetOpenFileName(OPENFILENAME* record);
+
 // qt_choose_font.cpp
 BOOL ChooseQtFont(CHOOSEFONT* record);
 

@@ -6,20 +6,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/qt/open_file_box.h"
 #include "tests/qt/qt_test_util.h"
 
 namespace {
@@ -223,59 +224,102 @@ TEST_F(WindowFixture, RightClickOpensTheSystemMenu) {
     menus.back()->close();
 }
 
-// The patterns of a Qt name filter "label (p1 p2)".
-QStringList PatternsOf(const QString& filter) {
-    const auto match = QRegularExpression(QStringLiteral("\\(([^()]*)\\)$")).match(filter);
-    return match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-TEST(OpenFileDialog, OffersTheFiltersAndWritesPathAndTitleOnlyOnOk) {
+struct OpenFileDialog : testing::Test {
     QTemporaryDir dir;
-    for (const char* name : {"a.esc", "B.ESC", "c.txt"}) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    static const char kFilter[] = "(*.ESC)\0*.ESC\0(*.*)\0*.*\0";
     std::string path = "unchanged", title = "unchanged";
     OPENFILENAME ofn{};
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = &path;
-    ofn.lpstrFileTitle = &title;
-    ofn.lpstrInitialDir = nullptr;
-    ofn.lpstrTitle = "VIDRO";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    void SetUp() override {
+        for (const char* name :
+             {"a.esc", "B.ESC", "10.esc", "9.esc", "c.txt", "d.LZH", ".hidden.esc", "sub/e.esc"}) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(QString::fromLatin1(name))).path());
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        static const char kFilter[] = "(*.ESC)\0*.ESC\0(*.*)\0*.*\0(Archives)\0*.LZH;*.ZIP\0";
+        ofn.lpstrFilter = kFilter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = &path;
+        ofn.lpstrFileTitle = &title;
+        ofn.lpstrTitle = "VIDRO";
+        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    }
+    std::string InDir(const char* name) const {
+        return QDir(dir.path()).absoluteFilePath(QString::fromLatin1(name)).toStdString();
+    }
+    // Runs the dialog with the steps run once it shows.
+    BOOL Run(const std::function<void(const OpenFileBox&)>& steps) {
+        QTimer::singleShot(0, [&] {
+            const OpenFileBox box = OpenFileBox::Shown();
+            ASSERT_TRUE(box);
+            steps(box);
+            if (OpenFileBox::Shown()) box.Click(QStringLiteral("Cancel"));
+        });
+        return GetOpenFileName(&ofn);
+    }
+};
 
-    QStringList filters, escMatches;
-    QString selected;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        filters = dialog->nameFilters();
-        selected = dialog->selectedNameFilter();
-        escMatches =
-            QDir(dir.path()).entryList(PatternsOf(filters.value(0)), QDir::Files, QDir::Name);
-        dialog->reject();
-    });
-    EXPECT_FALSE(GetOpenFileName(&ofn));
-    EXPECT_EQ(path, "unchanged");
+TEST_F(OpenFileDialog, ListsFoldersThenFilesInNaturalOrderThroughEachFilter) {
+    path = InDir("c.txt");  // the box starts in the current file's folder, with its name
+    QStringList esc, all, archives;
+    QString named, folder, caption;
+    EXPECT_FALSE(Run([&](const OpenFileBox& box) {
+        caption = box.dialog->windowTitle();
+        named = box.Name()->text();
+        folder = box.Folder();
+        EXPECT_EQ(box.Type()->currentText(), QStringLiteral("(*.ESC)"));
+        EXPECT_EQ(box.Type()->count(), 3);
+        esc = box.Items();
+        box.Type()->setCurrentIndex(1);
+        all = box.Items();
+        box.Type()->setCurrentIndex(2);
+        archives = box.Items();
+    }));
+    EXPECT_EQ(caption, QStringLiteral("VIDRO"));
+    EXPECT_EQ(named, QStringLiteral("c.txt"));
+    EXPECT_EQ(folder, dir.path());
+    EXPECT_EQ(esc, QStringList({"../", "sub/", "9.esc", "10.esc", "a.esc", "B.ESC"}));
+    EXPECT_EQ(all,
+              QStringList({"../", "sub/", "9.esc", "10.esc", "a.esc", "B.ESC", "c.txt", "d.LZH"}));
+    EXPECT_EQ(archives, QStringList({"../", "sub/", "d.LZH"}));
+    // Cancel leaves both fields as they were.
+    EXPECT_EQ(path, InDir("c.txt"));
     EXPECT_EQ(title, "unchanged");
-    ASSERT_EQ(filters.size(), 2);
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("(*.ESC)")));
-    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("(*.*)")));
-    EXPECT_TRUE(filters[0].startsWith(selected + QStringLiteral(" (")));  // the label, shown alone
-    EXPECT_EQ(escMatches, (QStringList{QStringLiteral("B.ESC"), QStringLiteral("a.esc")}));
+}
 
-    path = dir.filePath(QStringLiteral("c.txt")).toStdString();  // the box starts in its folder
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(QStringLiteral("a.esc"));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    EXPECT_TRUE(GetOpenFileName(&ofn));
-    EXPECT_EQ(path, QDir(dir.path()).absoluteFilePath(QStringLiteral("a.esc")).toStdString());
-    EXPECT_EQ(title, "a.esc");
+TEST_F(OpenFileDialog, ChoosesAFileByTheListOrByNameAcrossFoldersAndOnlyOneThatExists) {
+    path = InDir("a.esc");
+    QString note;
+    EXPECT_TRUE(Run([&](const OpenFileBox& box) {
+        box.Name()->setText(QStringLiteral("missing.esc"));
+        box.Click(QStringLiteral("OK"));
+        note = box.Note();
+        ASSERT_TRUE(OpenFileBox::Shown()) << "a name that does not exist was accepted";
+        box.DoubleClick(QStringLiteral("sub/"));
+        EXPECT_EQ(box.Items(), QStringList({"../", "e.esc"}));
+        box.List()->setCurrentRow(1);
+        EXPECT_EQ(box.Name()->text(), QStringLiteral("e.esc"));
+        box.List()->setFocus();
+        QTest::keyClick(box.List(), Qt::Key_Return);
+    }));
+    EXPECT_TRUE(note.contains(QStringLiteral("missing.esc")));
+    EXPECT_EQ(path, InDir("sub/e.esc"));
+    EXPECT_EQ(title, "e.esc");
+
+    // A name typed with a folder part, from the folder listed; then a folder.
+    EXPECT_TRUE(Run([&](const OpenFileBox& box) {
+        box.DoubleClick(QStringLiteral("../"));
+        box.Name()->setText(QStringLiteral("sub/../B.ESC"));
+        QTest::keyClick(box.Name(), Qt::Key_Return);
+    }));
+    EXPECT_EQ(path, InDir("B.ESC"));
+    EXPECT_EQ(title, "B.ESC");
+    EXPECT_TRUE(Run([&](const OpenFileBox& box) {
+        box.Name()->setText(QStringLiteral("sub"));
+        box.Click(QStringLiteral("OK"));  // goes into it
+        box.Click(QStringLiteral("Choose Folder"));
+    }));
+    EXPECT_EQ(path, InDir("sub"));
+    EXPECT_EQ(title, "sub");
 }
 
 TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 #include "shell/shell_state.h"
+#include "tests/qt/open_file_box.h"
 #include "tests/shell/qt/steps.h"
 
 namespace {
@@ -250,11 +250,12 @@ TEST_F(Window, CancelledFileChangeRestartsTheCurrentFile) {
              return true;
          },
          [] {
-             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-             if (dialog == nullptr) return false;
+             const OpenFileBox box = OpenFileBox::Shown();
+             if (!box) return false;
              EXPECT_EQ(g_player.file, nullptr);  // no file open behind the dialog
-             EXPECT_EQ(dialog->selectedNameFilter().toStdString().rfind("(*.ESC)", 0), 0u);
-             dialog->reject();
+             EXPECT_EQ(box.Type()->currentText(), QStringLiteral("(*.ESC)"));
+             EXPECT_EQ(box.Name()->text(), QStringLiteral("demo.esc"));  // the current file
+             box.Click(QStringLiteral("Cancel"));
              return true;
          },
          [&] {
@@ -283,10 +284,9 @@ TEST_F(Window, FailedFileChangeEndsTheProgram) {
                          return true;
                      },
                      [] {
-                         auto* dialog =
-                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                         if (dialog == nullptr) return false;
-                         dialog->reject();
+                         const OpenFileBox box = OpenFileBox::Shown();
+                         if (!box) return false;
+                         box.Click(QStringLiteral("Cancel"));
                          return true;
                      },
                      [] {
@@ -297,6 +297,48 @@ TEST_F(Window, FailedFileChangeEndsTheProgram) {
                          return true;
                      }});
     // No step closes the window: the failed change ends the program.
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.stepsDone, run.steps);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// Names in Shift_JIS, as old disks and archives have them: listed as their
+// characters, and opened by their bytes.
+TEST_F(Window, FileChangeListsAndOpensShiftJisNamedFoldersAndFiles) {
+    const std::string folder = "\x83\x66\x81\x5B\x83\x5E";    // データ
+    const std::string name = "\x83\x65\x83\x58\x83\x67.esc";  // テスト.esc
+    std::filesystem::create_directory(dir / folder);
+    std::ofstream(dir / folder / name, std::ios::binary) << "one\ntwo\n";
+    std::ofstream(dir / folder / "plain.esc", std::ios::binary) << "one\n";
+    QStringList listed;
+    const StepRun run = RunWithSteps(
+        "demo.esc",
+        {Playing(),
+         [] {
+             Command(kFileChangeCommand);
+             return true;
+         },
+         [] {
+             const OpenFileBox box = OpenFileBox::Shown();
+             if (!box) return false;
+             EXPECT_TRUE(box.Items().contains(QStringLiteral("データ/")));
+             box.DoubleClick(QStringLiteral("データ/"));
+             return true;
+         },
+         [&listed] {
+             const OpenFileBox box = OpenFileBox::Shown();
+             listed = box.Items();
+             box.DoubleClick(QStringLiteral("テスト.esc"));
+             return true;
+         },
+         [] { return QApplication::activeModalWidget() == nullptr && g_player.file != nullptr; },
+         [&] {
+             EXPECT_EQ(g_player.path, (dir / folder / name).string());
+             EXPECT_EQ(MainWidget()->windowTitle().toStdString(), "VIDRO - テスト.ESC");
+             return true;
+         },
+         Close()});
+    EXPECT_EQ(listed, QStringList({"../", "plain.esc", "テスト.esc"}));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.stepsDone, run.steps);
     EXPECT_EQ(run.exitCode, 0);
