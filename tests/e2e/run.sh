@@ -3,7 +3,9 @@
 # would drive it. It opens the demo, the caption names it, the system
 # menu's "Pause" freezes the picture and "Continue" moves it on, and the
 # menu's "Close" ends the program with exit status 0; unquoted words with
-# blanks name one file.
+# blanks name one file. A folder plays as a playlist: PageDown and PageUp
+# step through it, the next file starts after the hold, and after the last
+# one the player stays there.
 #
 # Usage: run.sh VIDRO SOURCE_DIR
 set -euo pipefail
@@ -140,6 +142,56 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window with the caption 'VIDRO - MY DEMO.ESC'"
+kill "$player_pid"
+wait "$player_pid" 2>/dev/null || true
+player_pid=""
+
+# A playlist of a folder's three files, in natural order: a long first file
+# (half a minute), a second of two seconds and a last of one line, with a
+# hold of half a second.
+mkdir list
+for i in $(seq 1000); do echo "line $i"; done >list/1.esc
+for i in $(seq 60); do echo "two $i"; done >list/2.esc
+printf 'three\n' >list/10.esc
+"$vidro" --no-overlay --hold 0.5 list >"$work/player.log" 2>&1 &
+player_pid=$!
+caption() { xdotool getwindowname "$window" 2>/dev/null || true; }
+# Waits up to 10 s for the caption to read $1.
+wait_caption() {
+  for _ in $(seq 100); do
+    [ "$(caption)" = "$1" ] && return 0
+    kill -0 "$player_pid" 2>/dev/null || fail "the playlist ended waiting for '$1'"
+    sleep 0.1
+  done
+  fail "the caption is '$(caption)', not '$1'"
+}
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^VIDRO - LIST/' 2>/dev/null | head -1 || true)"
+  [ -n "$window" ] && break
+  kill -0 "$player_pid" 2>/dev/null || fail "'vidro list' ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window for the folder 'list'"
+wait_caption "VIDRO - LIST/1.ESC (1/3)"
+key() {
+  xdotool windowfocus --sync "$window"
+  xdotool key "$1"
+}
+# The first file plays for half a minute: only PageDown moves on from it.
+key Next
+wait_caption "VIDRO - LIST/2.ESC (2/3)"
+# After the second and the hold, the last one starts by itself.
+wait_caption "VIDRO - LIST/10.ESC (3/3)"
+# After the last file the player stays there, well past the hold, and
+# PageDown has nowhere to go; PageUp goes back.
+sleep 2
+key Next
+sleep 0.5
+[ "$(caption)" = "VIDRO - LIST/10.ESC (3/3)" ] || fail "after the last file: '$(caption)'"
+kill -0 "$player_pid" 2>/dev/null || fail "the player ended after the last file"
+key Prior
+wait_caption "VIDRO - LIST/2.ESC (2/3)"
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
 player_pid=""
