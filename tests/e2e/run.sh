@@ -58,6 +58,19 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$
 # The bundled demo, played from its folder by its bare name.
 cp "$source_dir/examples/demo.esc" "$work/demo.esc"
 cd "$work"
+# Sets window to the player's window, the one whose caption matches the
+# regular expression $1, once it appears (within 10 s).
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name "$1" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && return 0
+    kill -0 "$player_pid" 2>/dev/null || fail "the player ended before a window '$1' appeared"
+    sleep 0.1
+  done
+  fail "no window with a caption '$1'"
+}
+
 # Under LeakSanitizer the system's D-Bus and font libraries keep allocations
 # for the life of the process.
 export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -66,14 +79,7 @@ export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp${LSAN_OPTIONS:+:$L
 "$vidro" --no-overlay demo.esc >"$work/player.log" 2>&1 &
 player_pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^VIDRO - DEMO\.ESC$' 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  kill -0 "$player_pid" 2>/dev/null || fail "the player ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window with the caption 'VIDRO - DEMO.ESC'"
+find_window '^VIDRO - DEMO\.ESC$'
 
 shot() { import -window "$window" "$work/$1.png"; }
 # The number of pixels that differ between two screenshots.
@@ -134,14 +140,7 @@ player_pid=""
 cp demo.esc "my demo.esc"
 "$vidro" my demo.esc >"$work/player.log" 2>&1 &
 player_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^VIDRO - MY DEMO\.ESC$' 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  kill -0 "$player_pid" 2>/dev/null || fail "'vidro my demo.esc' ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window with the caption 'VIDRO - MY DEMO.ESC'"
+find_window '^VIDRO - MY DEMO\.ESC$'
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
 player_pid=""
@@ -165,14 +164,7 @@ wait_caption() {
   done
   fail "the caption is '$(caption)', not '$1'"
 }
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^VIDRO - LIST/' 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  kill -0 "$player_pid" 2>/dev/null || fail "'vidro list' ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window for the folder 'list'"
+find_window '^VIDRO - LIST/'
 wait_caption "VIDRO - LIST/1.ESC (1/3)"
 key() {
   xdotool windowfocus --sync "$window"
