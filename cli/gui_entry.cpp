@@ -27,6 +27,7 @@ extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc
     g_shell.playTo = line.to;
     g_shell.rangePending = Given(line.from) || Given(line.to);
     g_shell.once = line.once;
+    g_shell.copyStyle = line.ascii ? TextStyle::kAscii : TextStyle::kScreen;
     return PlayInWindow(argc, argv, commandLine, line.overlay, line.verbose);
 }
 

@@ -111,10 +111,11 @@ const Row kOptionRows[] = {
      .modes = kPrint, .field = &Choose<&CommandLine::colour>, .choices = kColourChoices, .choiceCount = 3,
      .section = Section::Headless, .help = "colour for --print: always, never or auto\n"
              "(default: on a terminal, unless NO_COLOR is set)"},
-    {.name = "--ascii", .kind = Kind::Set, .modes = kPrint, .field = &CommandLine::ascii,
+    {.name = "--ascii", .kind = Kind::Set, .modes = kPrint | kWindow, .field = &CommandLine::ascii,
      .section = Section::Headless,
-     .help = "--print shows 5C and 7E as \\ and ~, not as the\n"
-             "yen sign and the overline the screen shows"},
+     .help = "--print and the window's Ctrl+C copy give 5C and\n"
+             "7E as \\ and ~, not as the yen sign and the\n"
+             "overline the screen shows"},
     {.name = "--list", .value = "SOURCE...", .kind = Kind::ModeFile, .modes = kList,
      .mode = Mode::List,
      .section = Section::Headless,

@@ -73,7 +73,7 @@ struct CommandLine {
     // --dump and --print.
     long after = -1;  // -1: after the last line
     ColourChoice colour = ColourChoice::Auto;
-    bool ascii = false;  // --print: 5C and 7E as backslash and tilde
+    bool ascii = false;  // --print and Ctrl+C: 5C and 7E as backslash and tilde
 
     // --export.
     std::string output;

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "playback/timeline.h"
+#include "text/cell_glyphs.h"
 
 struct ShellState {
     HINSTANCE instance;      // stored when the main window is created
@@ -18,6 +19,7 @@ struct ShellState {
     bool fullScreen;         // F11 has made the window cover the screen
     bool statusOverlay;      // the status overlay and pause mark show (not with --no-overlay)
     bool playlistCommands;   // "Next File" and "Previous File" are in the menu
+    TextStyle copyStyle;     // how Ctrl+C copies 5C and 7E (--ascii: as ASCII)
     // Several sources named on the command line, making a playlist; empty
     // when the command-line text names the one file, folder or archive.
     std::vector<std::string> startSources;

@@ -66,5 +66,5 @@ void ToggleFullScreen(HWND window) {
 }
 
 void CopyScreen(HWND window) {
-    SetClipboardText(window, FormatScreenText(false).c_str());
+    SetClipboardText(window, FormatScreenText(false, g_shell.copyStyle).c_str());
 }

@@ -99,7 +99,7 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
          kColour,
          0,
          "--color takes always, never or auto, not 'sometimes'"},
-        {{"--ascii"}, {Mode::Print}, kAscii, 1, ""},
+        {{"--ascii"}, {Mode::Print, Mode::Window}, kAscii, 1, ""},
         {{"--status=never"}, {Mode::Tty}, kStatus, double(StatusChoice::Never), ""},
         {{"--status", "x"},
          {Mode::Tty},

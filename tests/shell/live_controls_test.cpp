@@ -211,6 +211,26 @@ TEST_F(LiveControls, CtrlCCopiesTheDecodedScreen) {
     EXPECT_EQ(RecordedCalls("SetClipboardText"), Lines{});
 }
 
+// 5C and 7E are copied as the screen shows them, the yen sign and the
+// overline, and with --ascii as the backslash and the tilde.
+TEST_F(LiveControls, CtrlCCopiesYenAndOverlineOrWithAsciiBackslashAndTilde) {
+    InterpretLine(window, "C:\\a~b");
+    const struct {
+        TextStyle style;
+        const char* row;
+    } cases[] = {{TextStyle::kScreen, "C:\\xC2\\xA5a\\xE2\\x80\\xBEb"},
+                 {TextStyle::kAscii, "C:\\\\a~b"}};
+    for (const auto& c : cases) {
+        g_shell.copyStyle = c.style;
+        Recording().calls.clear();
+        Send(WM_CHAR, 0x03);
+        const Lines copied = RecordedCalls("SetClipboardText");
+        ASSERT_EQ(copied.size(), 1u);
+        EXPECT_EQ(copied[0].rfind(std::string("SetClipboardText \"") + c.row + "\\x0A", 0), 0u)
+            << copied[0];
+    }
+}
+
 TEST_F(LiveControls, F11TogglesFullScreen) {
     Send(WM_KEYDOWN, VK_F11);
     Send(WM_KEYDOWN, VK_F11);
