@@ -659,6 +659,40 @@ TEST(CastExport, AsciinemaCatDrawsThePrintedScreenAtTheTimesOfTheLines) {
     std::remove(cast.c_str());
 }
 
+// The recording shows each cell as --print does: 5C and 7E, controls, the
+// half-width katakana, a code of the user-defined area and a bad second byte.
+// A lead byte in column 79 is the exception: a terminal can show no half of
+// its character, so the recording leaves the cell blank where the printed
+// text gives the whole character.
+TEST(CastExport, ShowsTheEdgeCellsAsPrintDoes) {
+    if (std::system("command -v asciinema >/dev/null 2>&1") != 0) GTEST_SKIP() << "no asciinema";
+    const std::string file = testing::TempDir() + "/vidro-edge.esc";
+    const std::string cast = testing::TempDir() + "/vidro-edge.cast";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "a\x01"
+               "b\x7f"
+               "c\\d~e\xb1\n"
+               "\xf0\x40|\x81\x20|\x82\xa0\n"
+               "\x1b[3;80H\x82\xa0";
+    }
+    const std::string command =
+        std::string(VIDRO_BINARY) + " --export " + cast + " " + file + " --quiet";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    VtermScreen screen(25, 80);
+    screen.Feed(CommandOutput("script -qec 'asciinema cat " + cast + "' /dev/null </dev/null"));
+    std::vector<std::string> expected = PrintedRows(file, 3);
+    ASSERT_EQ(expected.size(), 25u);
+    EXPECT_EQ(expected[0], "a b c\u00a5d\u203ee\uff71");
+    EXPECT_EQ(expected[1], "\u3013|\u3013|\u3042");
+    EXPECT_EQ(expected[2], std::string(79, ' ') + "\u3042");
+    expected[2] = "";
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(screen.Row(r), expected[static_cast<size_t>(r)]) << "row " << r;
+    std::remove(file.c_str());
+    std::remove(cast.c_str());
+}
+
 TEST(TtyEndToEnd, RefusesWithoutATerminalAndChecksThePacingOptions) {
     struct Case {
         std::string args;
