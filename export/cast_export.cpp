@@ -6,11 +6,8 @@
 #include <memory>
 
 #include "export/output_file.h"
-#include "interpreter/interpret_line.h"
-#include "platform/backend.h"
 #include "playback/clocked_play.h"
 #include "playback/player_state.h"
-#include "screen/font_state.h"
 #include "screen/screen_model.h"
 #include "text/escape.h"
 #include "tty/tty_render.h"
@@ -34,10 +31,7 @@ bool Event(OutputFile& out, int64_t micros, const std::string& data) {
 }  // namespace
 
 bool WriteCast(TextStream* input, const CastOptions& o, OutputFile& out, CastResult* result) {
-    SetPlatformBackend(&HeadlessPlatformBackend());
-    g_cellSize = CellSize{8, 16};
-    ResetScreen();
-    InterpretLine(nullptr, kStartString);
+    StartHeadlessScreen();
 
     char header[160];
     std::snprintf(header, sizeof header,

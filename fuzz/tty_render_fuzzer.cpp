@@ -11,10 +11,8 @@
 #include <string>
 
 #include "interpreter/interpret_line.h"
-#include "platform/backend.h"
 #include "playback/player_state.h"
 #include "playback/text_stream.h"
-#include "screen/font_state.h"
 #include "screen/screen_model.h"
 #include "tty/tty_render.h"
 
@@ -58,10 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 3;
     size -= 3;
 
-    SetPlatformBackend(&HeadlessPlatformBackend());
-    g_cellSize = CellSize{8, 16};
-    ResetScreen();
-    InterpretLine(nullptr, kStartString);
+    StartHeadlessScreen();
     ResetView(g_view, rows, cols, trueColour);
 
     TextStream* stream = TextStreamFromMemory(data, size);

@@ -1,5 +1,8 @@
 #include "playback/player_state.h"
 
+#include "interpreter/interpret_line.h"
+#include "platform/backend.h"
+#include "screen/font_state.h"
 #include "screen/screen_model.h"
 
 PlayerState g_player;
@@ -8,4 +11,11 @@ void ResetScreen() {
     ResetScreenModel();
     g_player.endless = 0;
     g_player.paused = 0;
+}
+
+void StartHeadlessScreen() {
+    SetPlatformBackend(&HeadlessPlatformBackend());
+    g_cellSize = CellSize{8, 16};
+    ResetScreen();
+    InterpretLine(nullptr, kStartString);
 }

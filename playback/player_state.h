@@ -22,3 +22,9 @@ extern PlayerState g_player;
 // The screen model reset (blank cells, cursor home, default colours), and
 // the paused and endless flags cleared.
 void ResetScreen();
+
+// The start of a play without a window, as the headless modes, the terminal
+// player and the recording make it: the platform without a window system,
+// cells of 8 x 16, the screen reset as above, and the start string (line 0)
+// played.
+void StartHeadlessScreen();

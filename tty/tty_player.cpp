@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "collection/open_animation.h"
-#include "interpreter/interpret_line.h"
-#include "platform/backend.h"
 #include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
@@ -16,7 +14,6 @@
 #include "playback/read_ahead.h"
 #include "playback/seek.h"
 #include "playback/status_line.h"
-#include "screen/font_state.h"
 #include "screen/screen_model.h"
 
 TtyPlayer g_ttyPlayer;
@@ -104,14 +101,11 @@ bool StepTtyFile(int direction) {
 }
 
 void StartTtyPlayer(TextStream* file, const std::string& path) {
-    SetPlatformBackend(&HeadlessPlatformBackend());
-    g_cellSize = CellSize{8, 16};
-    ResetScreen();
+    StartHeadlessScreen();
     g_player.file = file;
     g_player.path = path;
     g_player.title = path;
     g_ttyPlayer.name = path.substr(path.find_last_of('/') + 1);
-    InterpretLine(nullptr, kStartString);
     // The terminal has no menu, but the commands' states decide which keys
     // work, as a grayed item of the window's menu cannot be chosen.
     SetStartCommandStates(nullptr);
