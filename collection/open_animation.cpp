@@ -1,7 +1,6 @@
 #include "collection/open_animation.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +24,7 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Opens an archive to read a member from, with the lock asked for. A
-// directory opens for reading on Linux but is no file.
+// Opens an archive to read a member from, with the lock asked for.
 int OpenFile(const std::string& path, Lock lock, std::string* error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -34,13 +32,9 @@ int OpenFile(const std::string& path, Lock lock, std::string* error) {
         return -1;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        *error = std::strerror(EISDIR);
-    } else if (lock == Lock::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = OpenErrorReason(errno);
-    } else {
-        return fd;
-    }
+    const int reason = CheckFileToPlay(fd, lock == Lock::Exclusive, &info);
+    if (reason == 0) return fd;
+    *error = OpenErrorReason(reason);
     ::close(fd);
     return -1;
 }

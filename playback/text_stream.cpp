@@ -138,19 +138,18 @@ TextStream* TextStreamFromDescriptor(int fd) {
     return s;
 }
 
+int CheckFileToPlay(int fd, bool lock, struct stat* info) {
+    if (::fstat(fd, info) != 0) return errno;
+    if (S_ISDIR(info->st_mode)) return EISDIR;
+    if (lock && ::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno;
+    return 0;
+}
+
 TextStream* OpenPlayedFile(const char* path) {
     const int fd = OpenForReading(path, O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;  // opens for reading, but is no file to play
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
+    if (const int error = CheckFileToPlay(fd, true, &info); error != 0) {
         ::close(fd);
         errno = error;
         return nullptr;
@@ -186,11 +185,10 @@ bool TextStreamWaitsForWriter(const TextStream* s) {
 TextStream* OpenTextStream(const char* path) {
     const int fd = OpenForReading(path, 0);
     if (fd < 0) return nullptr;
-    // A directory opens, but every read of it fails; it is no file to play.
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (const int error = CheckFileToPlay(fd, false, &info); error != 0) {
         ::close(fd);
-        errno = EISDIR;
+        errno = error;
         return nullptr;
     }
     return TextStreamFromDescriptor(fd);

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct TextStream;
+struct stat;
 
 inline constexpr int kLineBufferSize = 1024;  // 1023 bytes and a NUL
 // What the reads return while a pipe has nothing to hand on yet.
@@ -24,6 +25,11 @@ TextStream* OpenTextStream(const char* path);
 // open, so that a file another program has locked fails with EWOULDBLOCK.
 // nullptr with errno set when that fails.
 TextStream* OpenPlayedFile(const char* path);
+// 0 when the open descriptor fd is a file to play, else the errno that says
+// why not: a directory opens for reading but is no file (EISDIR); with lock,
+// another program holds an exclusive flock lock (EWOULDBLOCK), which is then
+// taken and held while fd is open. *info is what fstat says of fd.
+int CheckFileToPlay(int fd, bool lock, struct stat* info);
 // What a failed OpenPlayedFile says: "Open error: 'PATH': the reason".
 std::string OpenErrorText(const std::string& path, int error);
 std::string OpenErrorText(const std::string& path, const std::string& reason);
