@@ -1,6 +1,7 @@
 #include "interpreter/esc_recognise.h"
 
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -191,7 +192,7 @@ int FirstFit(const uint8_t* bytes) {
         candidates &= kAccepts.accepts[k][kAccepts.classOf[b]];
         if (b == 0) break;
     }
-    return candidates == 0 ? -1 : __builtin_ctzll(candidates);
+    return candidates == 0 ? -1 : std::countr_zero(candidates);
 }
 
 // One untested byte read as a digit: the byte as a signed 8-bit number, minus '0'.

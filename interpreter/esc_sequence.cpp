@@ -1,5 +1,7 @@
 #include "interpreter/esc_sequence.h"
 
+#include <algorithm>
+
 #include "interpreter/attributes.h"
 #include "interpreter/esc_recognise.h"
 #include "screen/lines.h"
@@ -17,22 +19,18 @@ void BlankCells(HWND window, int row, int col, int count) {
     PutText(window, BlankRun, static_cast<int16_t>(count));
 }
 
-int Min(int a, int b) {
-    return a < b ? a : b;
-}
-
 // EL 0: from the cursor to the last column, never more than cols cells.
 // The counts are 16-bit values like every count, so the limit tests what
 // was stored: at the far ends of the column range they wrap and draw nothing.
 void EraseToLineEnd(HWND window, int row, int col) {
     const int16_t count = static_cast<int16_t>(g_terminal.cols - col);
-    BlankCells(window, row, col, Min(count, g_terminal.cols));
+    BlankCells(window, row, col, std::min(count, g_terminal.cols));
 }
 
 // EL 1: from column 0 up to and including the cursor's cell.
 void EraseFromLineStart(HWND window, int row, int col) {
     const int16_t count = static_cast<int16_t>(col + 1);
-    BlankCells(window, row, 0, Min(count, g_terminal.cols));
+    BlankCells(window, row, 0, std::min(count, g_terminal.cols));
 }
 
 void Erase(HWND window, EscAction action) {

@@ -1,6 +1,6 @@
 #include "shell/file_names.h"
 
-#include <vector>
+#include <filesystem>
 
 #include "text/cp932.h"
 #include "text/shift_jis.h"
@@ -23,21 +23,8 @@ std::string UpperCaseName(const std::string& name) {
 
 std::string FullPathOf(const std::string& text, const std::string& directory) {
     const std::string whole = !text.empty() && text[0] == '/' ? text : directory + "/" + text;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= whole.size()) {
-        size_t end = whole.find('/', start);
-        if (end == std::string::npos) end = whole.size();
-        const std::string part = whole.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string path;
-    for (const std::string& part : parts)
-        path += "/" + part;
-    return path.empty() ? "/" : path;
+    std::string path = std::filesystem::path(whole).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }

@@ -61,6 +61,9 @@ TEST(FileNames, FullPathResolvedLexically) {
         {"a\\demo.esc", "/home/u/a\\demo.esc"},  // a backslash is part of a Linux name
         {"\x95\x5C.esc", "/home/u/\x95\x5C.esc"},
         {"..", "/home"},
+        {"/..", "/"},
+        {"a/", "/home/u/a"},
+        {"//abs//x/.", "/abs/x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FullPathOf(c.text, "/home/u"), c.path) << c.text;
