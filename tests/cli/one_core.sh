@@ -32,6 +32,7 @@ if [ -n "$copies" ]; then
     exit 1
 fi
 # It uses the program's state rather than none at all.
-nm -D --undefined-only "$module" | awk '{ print $2 }' | grep -qx g_shell ||
+undefined="$(nm -D --undefined-only "$module" | awk '{ print $2 }')"
+grep -qx g_shell <<<"$undefined" ||
     { echo "FAIL: the module does not refer to the program's g_shell" >&2; exit 1; }
 echo "one core ok"
