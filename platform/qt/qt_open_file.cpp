@@ -4,7 +4,6 @@
 // that, else decoded from code page 932. Folders come first, each group in
 // natural order; ".." goes up. A double click or Enter opens a folder or
 // chooses a file; "Choose Folder" chooses the folder being listed.
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
