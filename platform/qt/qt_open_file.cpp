@@ -89,6 +89,33 @@ bool Matches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+// The path that a typed text names from folder: each part is taken as its
+// bytes when the path goes on so, else as the name that shows as that text
+// (a Shift_JIS name is typed as its characters).
+fs::path PathOfText(const fs::path& folder, const std::string& text) {
+    fs::path path = text.starts_with('/') ? fs::path("/") : folder;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(start, end - start);
+        start = end + 1;
+        std::error_code error;
+        if (part.empty() || fs::exists(path / part, error)) {
+            path /= part;
+            continue;
+        }
+        for (fs::directory_iterator it(path, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
+            if (DisplayName(it->path().filename().native()) == part) {
+                part = it->path().filename().native();
+                break;
+            }
+        }
+        path /= part;
+    }
+    return path;
+}
+
 struct Entry {
     std::string name;   // the bytes, as the folder has them
     std::string shown;  // as UTF-8
@@ -258,15 +285,9 @@ private:
             if (list_->currentItem() != nullptr) Activate(list_->currentItem());
             return;
         }
-        fs::path path = folder_ / fs::path(text);
         const Entry* current = EntryOf(list_->currentItem());
-        const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                       [&](const Entry& entry) { return entry.shown == text; });
-        if (current != nullptr && current->shown == text) {
-            path = folder_ / current->name;
-        } else if (same != entries_.end()) {
-            path = folder_ / same->name;
-        }
+        fs::path path = current != nullptr && current->shown == text ? folder_ / current->name
+                                                                     : PathOfText(folder_, text);
         path = path.lexically_normal();
         if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
         std::error_code error;

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -243,6 +245,8 @@ struct OpenFileDialog : testing::Test {
         ofn.lpstrTitle = "VIDRO";
         ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     }
+    // Qt cannot remove a name that does not decode.
+    void TearDown() override { std::filesystem::remove_all(dir.path().toStdString()); }
     std::string InDir(const char* name) const {
         return QDir(dir.path()).absoluteFilePath(QString::fromLatin1(name)).toStdString();
     }
@@ -320,6 +324,18 @@ TEST_F(OpenFileDialog, ChoosesAFileByTheListOrByNameAcrossFoldersAndOnlyOneThatE
     }));
     EXPECT_EQ(path, InDir("sub"));
     EXPECT_EQ(title, "sub");
+
+    // Shift_JIS names typed as their characters: データ/テスト.esc.
+    const std::string folder = dir.path().toStdString() + "/\x83\x66\x81\x5B\x83\x5E";
+    const std::string file = folder + "/\x83\x65\x83\x58\x83\x67.esc";
+    std::filesystem::create_directory(folder);
+    std::ofstream(file) << "x\n";
+    EXPECT_TRUE(Run([&](const OpenFileBox& box) {
+        box.Name()->setText(QStringLiteral("../データ/テスト.esc"));
+        QTest::keyClick(box.Name(), Qt::Key_Return);
+    }));
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(title, "\x83\x65\x83\x58\x83\x67.esc");
 }
 
 TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {
