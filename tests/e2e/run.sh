@@ -5,7 +5,7 @@
 # menu's "Close" ends the program with exit status 0; unquoted words with
 # blanks name one file. A folder plays as a playlist: PageDown and PageUp
 # step through it, the next file starts after the hold, and after the last
-# one the player stays there.
+# one the player stays there. File Change lists and opens a Shift_JIS name.
 #
 # Usage: run.sh VIDRO SOURCE_DIR
 set -euo pipefail
@@ -63,7 +63,7 @@ cd "$work"
 find_window() {
   window=""
   for _ in $(seq 100); do
-    window="$(xdotool search --name "$1" 2>/dev/null | head -1 || true)"
+    window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
     [ -n "$window" ] && return 0
     kill -0 "$player_pid" 2>/dev/null || fail "the player ended before a window '$1' appeared"
     sleep 0.1
@@ -184,6 +184,22 @@ sleep 0.5
 kill -0 "$player_pid" 2>/dev/null || fail "the player ended after the last file"
 key Prior
 wait_caption "VIDRO - LIST/2.ESC (2/3)"
+kill "$player_pid"
+wait "$player_pid" 2>/dev/null || true
+player_pid=""
+
+# File Change (the O key) lists a file whose name is Shift_JIS bytes as its
+# characters, and the name typed so opens it.
+printf 'one\n' >"$(printf '\x83\x65\x83\x58\x83\x67.esc')"
+"$vidro" --no-overlay demo.esc >"$work/player.log" 2>&1 &
+player_pid=$!
+find_window '^VIDRO - DEMO\.ESC$'
+key o
+find_window '^VIDRO$'
+xdotool windowfocus --sync "$window"
+xdotool type --delay 30 'テスト.esc'
+xdotool key Return
+find_window '^VIDRO - テスト\.ESC$'
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
 player_pid=""
