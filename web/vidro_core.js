@@ -87,6 +87,12 @@
       return new Uint32Array(this.x.memory.buffer, this.x.vidro_cells(), 2000 * CELL_WORDS);
     }
 
+    // The places (row * 80 + column) of the cells the last cells() found
+    // changed, ascending.
+    changedCells() {
+      return new Uint16Array(this.x.memory.buffer, this.x.vidro_changed_cells(), this.x.vidro_changed_count());
+    }
+
     // The stored screen as text, as the command line's --print shows it.
     screenText() { return this.string(this.x.vidro_screen_text()); }
 

@@ -341,7 +341,9 @@ canvas { display: block; image-rendering: pixelated; }
     _schedule() {
       this._stopClock();
       if (this._state !== 'playing') return;
-      const wait = Math.max(0, Math.min(1000, this._core.dueInMs()));
+      // Whole milliseconds, rounded up: a timer that fired before the line
+      // is due would cost a task that plays nothing.
+      const wait = Math.max(0, Math.min(1000, Math.ceil(this._core.dueInMs())));
       this._timer = setTimeout(() => {
         this._timer = 0;
         this._tick();
@@ -398,38 +400,47 @@ canvas { display: block; image-rendering: pixelated; }
       return Promise.resolve();
     }
 
+    // Composites the cells that changed (all of them when all is true)
+    // from the atlas and puts each row's span of changed cells on the canvas.
     _draw(all) {
       if (!this._core) return;
-      const cells = this._core.cells();
-      const a = this._atlas;
-      const w = a.width;
-      const h = a.height;
+      const core = this._core;
+      const cells = core.cells();
+      const changed = all ? null : core.changedCells();
+      const count = all ? COLS * ROWS : changed.length;
+      const w = this._atlas.width;
+      const h = this._atlas.height;
       const pixels = this._pixels;
       const stride = COLS * w;
-      // The rows and columns of cells that changed, to upload only those.
-      let top = ROWS;
-      let bottom = -1;
-      let leftmost = COLS;
-      let rightmost = -1;
-      for (let i = 0; i < COLS * ROWS; ++i) {
+      let spanRow = -1;
+      let spanFirst = 0;
+      let spanLast = 0;
+      const putSpan = () => {
+        if (spanRow >= 0) {
+          this._context.putImageData(this._image, 0, 0, spanFirst * w, spanRow * h, (spanLast - spanFirst + 1) * w, h);
+        }
+      };
+      for (let k = 0; k < count; ++k) {
+        const i = all ? k : changed[k];
+        const row = (i / COLS) | 0;
+        const col = i - row * COLS;
+        if (row !== spanRow) {
+          putSpan();
+          spanRow = row;
+          spanFirst = col;
+        }
+        spanLast = col;
         const head = cells[3 * i];
-        if (!all && (head >>> 24) === 0) continue;
-        const row = Math.floor(i / COLS);
-        const col = i % COLS;
-        if (row < top) top = row;
-        bottom = row;
-        if (col < leftmost) leftmost = col;
-        if (col > rightmost) rightmost = col;
         const code = head & 0xffff;
         const half = (head >>> 16) & 0xff;
         const fg = cells[3 * i + 1];
         const bg = cells[3 * i + 2];
         const glyph = this._glyph(code);
-        const x0 = (i % COLS) * w;
-        const y0 = Math.floor(i / COLS) * h;
+        const x0 = col * w;
+        const y0 = row * h;
         const fr = fg & 0xff, fgG = (fg >>> 8) & 0xff, fb = (fg >>> 16) & 0xff;
         const br = bg & 0xff, bgG = (bg >>> 8) & 0xff, bb = (bg >>> 16) & 0xff;
-        const back = 0xff000000 | bg;
+        const back = (0xff000000 | bg) >>> 0;
         const left = half === 2 ? w : 0;
         for (let y = 0; y < h; ++y) {
           let out = (y0 + y) * stride + x0;
@@ -453,10 +464,7 @@ canvas { display: block; image-rendering: pixelated; }
           }
         }
       }
-      if (bottom >= 0) {
-        this._context.putImageData(this._image, 0, 0, leftmost * w, top * h,
-          (rightmost - leftmost + 1) * w, (bottom - top + 1) * h);
-      }
+      putSpan();
       this._updateStatus();
     }
 

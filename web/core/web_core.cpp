@@ -49,6 +49,8 @@ struct WebPlayer {
     long line = 0;       // the last line played of this pass (0: the start string)
     bool ended = false;  // the end of the file met since the last start
     PageCell cells[kScreenCells];
+    uint16_t changed[kScreenCells];  // the places of the cells that changed, ascending
+    int changedCount = 0;
     std::string text;  // the last string handed to the page
 };
 WebPlayer* g_web = nullptr;
@@ -253,20 +255,36 @@ WEB_EXPORT long vidro_line_at(double micros) {
 }
 
 // The 80 x 25 cells a window shows, as PageCells; the changed flag is set
-// on the cells that differ from the last call's.
+// on the cells that differ from the last call's, whose places
+// vidro_changed_cells lists.
 WEB_EXPORT PageCell* vidro_cells() {
+    int changedCount = 0;
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {
             const DrawnCell& cell = g_web->surface.cells[r][c];
-            PageCell& out = g_web->cells[r * kScreenCols + c];
+            const int place = r * kScreenCols + c;
+            PageCell& out = g_web->cells[place];
             const PageCell now{CodeOf(cell), cell.text & 0xFFFFFF, cell.back & 0xFFFFFF};
             const bool changed =
                 (out.head & 0xFFFFFF) != now.head || out.text != now.text || out.back != now.back;
             out = now;
-            if (changed) out.head |= uint32_t{1} << 24;
+            if (changed) {
+                out.head |= uint32_t{1} << 24;
+                g_web->changed[changedCount++] = static_cast<uint16_t>(place);
+            }
         }
     }
+    g_web->changedCount = changedCount;
     return g_web->cells;
+}
+
+// The places (row * 80 + column) of the cells the last vidro_cells found
+// changed, ascending; vidro_changed_count of them.
+WEB_EXPORT const uint16_t* vidro_changed_cells() {
+    return g_web->changed;
+}
+WEB_EXPORT int vidro_changed_count() {
+    return g_web->changedCount;
 }
 
 // The stored screen as text, UTF-8, as the command line's --print shows it:
