@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/gui_entry.h"
+#include "export/still_export.h"
 
 namespace {
 
@@ -23,14 +25,17 @@ std::string ProgramFolder() {
                             : std::string(path, static_cast<size_t>(slash - path));
 }
 
-// Looks beside the program (the build tree) and then where the install
-// rules put it; never in the current directory or a search path.
+// Where the module may be: beside the program (the build tree), then where
+// the install rules put it; never in the current directory or a search path.
+std::vector<std::string> Candidates() {
+    const std::string folder = ProgramFolder();
+    return {folder + "/" + kGuiModuleName, folder + "/../lib/vidro/" + kGuiModuleName};
+}
+
 void* Symbol(const char* name) {
     const std::string folder = ProgramFolder();
-    const std::string candidates[] = {folder + "/" + kGuiModuleName,
-                                      folder + "/../lib/vidro/" + kGuiModuleName};
     std::string errors;
-    for (const std::string& path : candidates) {
+    for (const std::string& path : Candidates()) {
         if (::access(path.c_str(), F_OK) != 0) continue;
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
@@ -50,6 +55,15 @@ void* Symbol(const char* name) {
 
 }  // namespace
 
+std::string GuiModulePath() {
+    for (const std::string& path : Candidates()) {
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        char real[PATH_MAX];
+        return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+    }
+    return {};
+}
+
 int RunWindow(int argc, char** argv, const CommandLine& line) {
     auto* entry = reinterpret_cast<VidroWindowEntry>(Symbol(kWindowEntryName));
     return entry != nullptr ? entry(argc, argv, line) : 1;
@@ -58,4 +72,10 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
 int RunExportModule(const CommandLine& line) {
     auto* entry = reinterpret_cast<VidroExportEntry>(Symbol(kExportEntryName));
     return entry != nullptr ? entry(line) : 1;
+}
+
+int RunExportMode(const CommandLine& line) {
+    int status = 0;
+    if (ExportPictureFromCache(line, GuiModulePath(), &status)) return status;
+    return RunExportModule(line);
 }

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         case Mode::ExportAll:
             return ExportAll(o);
         case Mode::Export:
-            return RunExportModule(o);
+            return RunExportMode(o);
         case Mode::Window:
             return RunWindow(argc, argv, o);
         case Mode::List:

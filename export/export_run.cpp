@@ -1,6 +1,9 @@
 // The export: the window's own drawing onto a window that is never shown,
 // a frame at every moment lines show on the players' clock (ticks of two
 // lines, or the byte rate, times the speed).
+#include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +20,11 @@
 #include "export/cast_export.h"
 #include "export/export_command.h"
 #include "export/frame_sink.h"
+#include "export/glyph_cache.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/progress.h"
+#include "export/still_export.h"
 #include "export/web_export.h"
 #include "interpreter/interpret_line.h"
 #include "platform/qt/qt_platform.h"
@@ -33,16 +38,6 @@
 #include "text/cp932.h"
 
 namespace {
-
-struct StreamCloser {
-    void operator()(TextStream* stream) const { CloseTextStream(stream); }
-};
-using Stream = std::unique_ptr<TextStream, StreamCloser>;
-
-int Failed(const std::string& message) {
-    std::fprintf(stderr, "vidro: %s\n", message.c_str());
-    return 1;
-}
 
 int BadRange(const std::string& problem) {
     std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", problem.c_str());
@@ -104,20 +99,16 @@ struct Run {
 // Plays up to position without drawing on the window (the drawing calls go
 // to a record of what it would show), then paints that record: the lines
 // before the first picture cost what the headless modes pay.
-void JumpTo(Run& run, const TimelinePosition& position) {
+void JumpTo(Run& run, const TimelinePosition& position, DrawnSurface& drawn) {
     if (!Given(position)) return;
-    auto drawn = std::make_unique<DrawnSurface>();
-    ClearDrawnSurface(*drawn, 8, 16);
-    while (NextWithin(run.play, position)) {
-        PlayNextLine(run.play, nullptr, drawn.get());
-        if ((run.play.line & 1023) == 0) UpdateProgress(run.progress, run.play.position, 0);
-    }
-    PaintDrawnSurface(run.window, *drawn);
+    PlayDrawnTo(run.play, position, drawn, run.progress);
+    PaintDrawnSurface(run.window, drawn);
 }
 
 bool ExportAnimation(Run& run, ExportFormat format) {
     ClockedPlay& play = run.play;
-    JumpTo(run, run.o.from);
+    auto drawn = std::make_unique<DrawnSurface>();
+    JumpTo(run, run.o.from, *drawn);
     run.problem = RangeProblemHere(play, run.o.from, run.o.to);
     if (!run.problem.empty()) return false;
     const QImage& first = *WindowSurface(run.window);
@@ -153,28 +144,129 @@ bool ExportAnimation(Run& run, ExportFormat format) {
     return true;
 }
 
-bool ExportPicture(Run& run) {
-    TimelinePosition at;
-    at.line = run.o.at >= 0 ? run.o.at : 2000000000L;
-    JumpTo(run, at);
-    QImage converted;
-    run.frames = 1;
-    return WritePng(run.out, Picture(run.window, converted));
+std::string RealPath(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
 }
 
-// "1.5 MB", "581 KB", "912 bytes"
-std::string SizeText(uint64_t bytes) {
-    char text[32];
-    if (bytes >= 10u << 20) {
-        std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / (1 << 20));
-    } else if (bytes >= 1u << 20) {
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
-    } else if (bytes >= 10u << 10) {
-        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(bytes) / 1024);
-    } else {
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+// This module's file: the program that draws the glyphs.
+std::string ThisModule() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ExportFile), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return RealPath(info.dli_fname);
+}
+
+// Every file the glyphs' pixels depend on: the program and the libraries
+// loaded (Qt, FreeType, this module), the font, and the font set-up, whose
+// folders change when fonts are installed or removed.
+std::vector<GlyphStamp> RenderingStamps() {
+    std::vector<std::string> paths{RealPath("/proc/self/exe"), QtFontFile(g_fontState.font)};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::string>*>(data)->push_back(RealPath(info->dlpi_name));
+            return 0;
+        },
+        &paths);
+    for (const char* kept : {"/etc/fonts/fonts.conf", "/etc/fonts/conf.d", "/etc/fonts/local.conf",
+                             "/var/cache/fontconfig", "/usr/share/fonts", "/usr/local/share/fonts"})
+        paths.emplace_back(kept);
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (home != nullptr && home[0] == '/') {
+        paths.push_back(std::string(home) + "/.fonts.conf");
+        paths.push_back(std::string(home) + "/.fonts");
+        if (config == nullptr) paths.push_back(std::string(home) + "/.config/fontconfig");
+        if (data == nullptr) paths.push_back(std::string(home) + "/.local/share/fonts");
     }
-    return text;
+    if (config != nullptr && config[0] == '/') paths.push_back(std::string(config) + "/fontconfig");
+    if (data != nullptr && data[0] == '/') paths.push_back(std::string(data) + "/fonts");
+    std::vector<GlyphStamp> stamps;
+    for (const std::string& path : paths) {
+        if (!path.empty()) stamps.push_back(StampOf(path));
+    }
+    return stamps;
+}
+
+bool SameStamps(const std::vector<GlyphStamp>& a, const std::vector<GlyphStamp>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].path != b[i].path || a[i].exists != b[i].exists || a[i].size != b[i].size ||
+            a[i].mtimeSeconds != b[i].mtimeSeconds ||
+            a[i].mtimeNanoseconds != b[i].mtimeNanoseconds) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds the glyphs of the picture to the glyph cache, so that the next PNG
+// of them needs no window system. A cache for other files, another font or
+// another program is started afresh; one that cannot be written is no
+// concern of the export.
+void KeepGlyphs(const CommandLine& o, const DrawnSurface& drawn) {
+    if (!GlyphCacheAllowed()) return;
+    const std::string path = GlyphCachePath(o.cell.width, o.cell.height, o.antialias);
+    if (path.empty()) return;
+    GlyphCacheFile fresh;
+    fresh.version = VIDRO_VERSION;
+    fresh.face = kDefaultFaceName;
+    fresh.renderer = ThisModule();
+    fresh.width = o.cell.width;
+    fresh.height = o.cell.height;
+    fresh.antialias = o.antialias;
+    fresh.stamps = RenderingStamps();
+    GlyphCacheFile kept;
+    if (!LoadGlyphCache(path, &kept) || !GlyphCacheFits(kept, o, fresh.renderer) ||
+        !SameStamps(kept.stamps, fresh.stamps)) {
+        kept = fresh;
+    }
+    std::vector<uint16_t> missing;
+    for (uint16_t code : ShownGlyphs(drawn)) {
+        if (FindGlyph(kept, code) < 0) missing.push_back(code);
+    }
+    if (missing.empty()) return;
+    const std::vector<uint8_t> masks = RenderGlyphMasks(o, missing);
+    if (masks.empty()) return;
+    // The two ascending lists merged, each code with its mask.
+    GlyphCacheFile merged = fresh;
+    const std::vector<size_t> offsets = MaskOffsets(kept);
+    const size_t cell = static_cast<size_t>(o.cell.width) * o.cell.height;
+    size_t i = 0, j = 0, at = 0;
+    while (i < kept.codes.size() || j < missing.size()) {
+        const bool old =
+            j == missing.size() || (i < kept.codes.size() && kept.codes[i] < missing[j]);
+        const uint16_t code = old ? kept.codes[i] : missing[j];
+        const size_t size = GlyphCells(code) * cell;
+        const uint8_t* mask = old ? kept.masks.data() + offsets[i] : masks.data() + at;
+        merged.codes.push_back(code);
+        merged.masks.insert(merged.masks.end(), mask, mask + size);
+        if (old) {
+            ++i;
+        } else {
+            ++j;
+            at += size;
+        }
+    }
+    SaveGlyphCache(path, merged);
+}
+
+bool WriteSurfacePng(OutputFile& out, HWND window) {
+    QImage converted;
+    const QImage& picture = Picture(window, converted);
+    return WritePng(out, reinterpret_cast<const uint32_t*>(picture.constBits()), picture.width(),
+                    picture.height(), static_cast<size_t>(picture.bytesPerLine()) / 4);
+}
+
+bool ExportPicture(Run& run) {
+    auto drawn = std::make_unique<DrawnSurface>();
+    JumpTo(run, PicturePosition(run.o), *drawn);
+    run.frames = 1;
+    if (!WriteSurfacePng(run.out, run.window)) return false;
+    KeepGlyphs(run.o, *drawn);
+    return true;
 }
 
 // "0:45.2"
@@ -184,26 +276,6 @@ std::string LengthText(int64_t micros) {
     std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
                   static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
     return text;
-}
-
-// The line an export that succeeded ends with, on standard output:
-// "vidro: wrote demo.gif: 812 frames, 0:45.2 long, 581 KB, in 2.9 s".
-void Summary(const CommandLine& o, const std::string& what, double seconds) {
-    if (o.quiet) return;
-    struct stat info {};
-    const uint64_t bytes =
-        ::stat(o.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    std::printf("vidro: wrote %s: %s, %s, in %.1f s\n", o.output.c_str(), what.c_str(),
-                SizeText(bytes).c_str(), seconds);
-    std::fflush(stdout);
-}
-
-std::string Count(long n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The file's name as a recording's title: its last part, as UTF-8 (a name
@@ -245,38 +317,12 @@ int ExportRecording(const CommandLine& o, TextStream* stream) {
     if (!ok) {
         AbandonOutput(out);
         if (!result.problem.empty()) return BadRange(result.problem);
-        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+        return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
-    Summary(o, Count(result.events, "event") + ", " + LengthText(result.lengthMicros) + " long",
-            SecondsSince(started));
+    ExportSummary(
+        o, CountText(result.events, "event") + ", " + LengthText(result.lengthMicros) + " long",
+        SecondsSince(started));
     return 0;
-}
-
-// The checks that need no drawing: the format, the input and the output.
-// Returns the input stream, or nullptr after saying what is wrong, with
-// *status the exit status.
-Stream OpenInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int* status) {
-    *status = 1;
-    if (!FormatFromPath(o.output, format)) {
-        Failed("cannot tell the format of '" + o.output +
-               "': name it .gif, .webp, .png, .html, .glyphs or .cast");
-        return nullptr;
-    }
-    std::string error;
-    const OutputCheck check = CheckOutput(o.output, o.file, &error);
-    if (check != OutputCheck::Usable) {
-        if (check == OutputCheck::IsInput) *status = 2;
-        Failed(error);
-        return nullptr;
-    }
-    std::string reason;
-    Stream stream(OpenAnimation(o.file, Lock::None, &reason));
-    if (!stream) {
-        Failed("cannot open '" + o.file + "': " + reason);
-        return nullptr;
-    }
-    *size = TextStreamSize(stream.get());
-    return stream;
 }
 
 // Qt's own remarks (a missing runtime folder and the like) are no concern of
@@ -292,7 +338,7 @@ int ExportFile(const CommandLine& o) {
     ExportFormat format;
     uint64_t size = 0;
     int status = 0;
-    Stream stream = OpenInput(o, &format, &size, &status);
+    Stream stream = OpenExportInput(o, &format, &size, &status);
     if (!stream) return status;
     if (format == ExportFormat::Cast) return ExportRecording(o, stream.get());
     if (format == ExportFormat::Html || format == ExportFormat::Glyphs) {
@@ -304,13 +350,13 @@ int ExportFile(const CommandLine& o) {
             AbandonOutput(out);
             if (error.empty())
                 error = out.error.empty() ? "cannot write '" + o.output + "'" : out.error;
-            return Failed(error);
+            return ExportFailed(error);
         }
         return 0;
     }
 
     HWND window = StartExportScreen(o);
-    if (window == nullptr) return Failed("cannot create the drawing surface");
+    if (window == nullptr) return ExportFailed("cannot create the drawing surface");
     OutputFile out;
     bool ok = BeginOutput(out, o.output);
     std::string problem;
@@ -328,27 +374,26 @@ int ExportFile(const CommandLine& o) {
         if (ok && !o.thumbnail.empty()) {
             // The last picture of the animation, for a contact sheet.
             OutputFile thumbnail;
-            QImage converted;
-            if (!BeginOutput(thumbnail, o.thumbnail) ||
-                !WritePng(thumbnail, Picture(window, converted)) || !CommitOutput(thumbnail)) {
+            if (!BeginOutput(thumbnail, o.thumbnail) || !WriteSurfacePng(thumbnail, window) ||
+                !CommitOutput(thumbnail)) {
                 AbandonOutput(thumbnail);
                 EndExportScreen(window);
-                return Failed(thumbnail.error.empty() ? "cannot write '" + o.thumbnail + "'"
-                                                      : thumbnail.error);
+                return ExportFailed(thumbnail.error.empty() ? "cannot write '" + o.thumbnail + "'"
+                                                            : thumbnail.error);
             }
         }
         if (ok) {
             const std::string what =
                 picture ? "the picture after line " + std::to_string(run.play.line)
-                        : Count(run.frames, "frame") + ", " + LengthText(run.length) + " long";
-            Summary(o, what, SecondsSince(started));
+                        : CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long";
+            ExportSummary(o, what, SecondsSince(started));
         }
     }
     EndExportScreen(window);
     if (!ok) {
         AbandonOutput(out);
         if (!problem.empty()) return BadRange(problem);
-        return Failed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+        return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
     return 0;
 }
@@ -359,8 +404,8 @@ int RunExport(const CommandLine& o) {
     ExportFormat format;
     uint64_t size = 0;
     int status = 0;
-    if (!OpenInput(o, &format, &size, &status)) return status;  // before Qt says anything
-    if (format == ExportFormat::Cast) return ExportFile(o);     // no drawing at all
+    if (!OpenExportInput(o, &format, &size, &status)) return status;  // before Qt says anything
+    if (format == ExportFormat::Cast) return ExportFile(o);           // no drawing at all
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;

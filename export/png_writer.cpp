@@ -24,19 +24,27 @@ struct PngPicture {
     std::vector<unsigned char> pixels;
 };
 
-void Prepare(const QImage& picture, PngPicture& png) {
-    png.width = picture.width();
-    png.height = picture.height();
-    std::unordered_map<QRgb, unsigned> index;
+uint8_t Red(uint32_t pixel) {
+    return static_cast<uint8_t>(pixel >> 16);
+}
+uint8_t Green(uint32_t pixel) {
+    return static_cast<uint8_t>(pixel >> 8);
+}
+uint8_t Blue(uint32_t pixel) {
+    return static_cast<uint8_t>(pixel);
+}
+
+void Prepare(const uint32_t* pixels, size_t stride, PngPicture& png) {
+    std::unordered_map<uint32_t, unsigned> index;
     std::vector<unsigned char> indices(static_cast<size_t>(png.width) * png.height);
     bool fits = true;
     for (int y = 0; y < png.height && fits; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const uint32_t* row = pixels + stride * static_cast<size_t>(y);
         unsigned char* out = indices.data() + static_cast<size_t>(y) * png.width;
-        QRgb last = 0;
+        uint32_t last = 0;
         unsigned lastIndex = 256;
         for (int x = 0; x < png.width; ++x) {
-            const QRgb colour = row[x] & 0xFFFFFF;
+            const uint32_t colour = row[x] & 0xFFFFFF;
             if (colour != last || lastIndex == 256) {
                 auto found = index.find(colour);
                 if (found == index.end()) {
@@ -45,9 +53,7 @@ void Prepare(const QImage& picture, PngPicture& png) {
                         break;
                     }
                     found = index.emplace(colour, static_cast<unsigned>(index.size())).first;
-                    png.palette.push_back(png_color{static_cast<png_byte>(qRed(colour)),
-                                                    static_cast<png_byte>(qGreen(colour)),
-                                                    static_cast<png_byte>(qBlue(colour))});
+                    png.palette.push_back(png_color{Red(colour), Green(colour), Blue(colour)});
                 }
                 last = colour;
                 lastIndex = found->second;
@@ -76,12 +82,12 @@ void Prepare(const QImage& picture, PngPicture& png) {
     png.rowBytes = static_cast<size_t>(png.width) * 3;
     png.pixels.resize(png.rowBytes * png.height);
     for (int y = 0; y < png.height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const uint32_t* row = pixels + stride * static_cast<size_t>(y);
         unsigned char* out = png.pixels.data() + png.rowBytes * y;
         for (int x = 0; x < png.width; ++x) {
-            out[3 * x] = static_cast<unsigned char>(qRed(row[x]));
-            out[3 * x + 1] = static_cast<unsigned char>(qGreen(row[x]));
-            out[3 * x + 2] = static_cast<unsigned char>(qBlue(row[x]));
+            out[3 * x] = Red(row[x]);
+            out[3 * x + 1] = Green(row[x]);
+            out[3 * x + 2] = Blue(row[x]);
         }
     }
 }
@@ -139,9 +145,11 @@ bool Encode(const PngPicture& picture, Writing& w) {
 
 }  // namespace
 
-bool WritePng(OutputFile& out, const QImage& picture) {
+bool WritePng(OutputFile& out, const uint32_t* pixels, int width, int height, size_t stride) {
     PngPicture png;
-    Prepare(picture, png);
+    png.width = width;
+    png.height = height;
+    Prepare(pixels, stride, png);
     Writing w{&out, {}};
     if (Encode(png, w)) return true;
     if (out.error.empty()) out.error = "cannot write '" + out.path + "': " + w.message;

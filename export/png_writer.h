@@ -4,9 +4,10 @@
 // as 24-bit RGB. Lossless either way.
 #pragma once
 
-#include <QImage>
+#include <cstddef>
+#include <cstdint>
 
 struct OutputFile;
 
-// picture: 32-bit pixels (RGB32 or ARGB32, the alpha ignored).
-bool WritePng(OutputFile& out, const QImage& picture);
+// pixels: rows of 0xAARRGGBB (the alpha ignored), stride pixels apart.
+bool WritePng(OutputFile& out, const uint32_t* pixels, int width, int height, size_t stride);

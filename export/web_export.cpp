@@ -104,15 +104,15 @@ std::vector<uint16_t> GlyphsOfFile(const std::vector<uint8_t>& file) {
     return codes;
 }
 
-std::vector<uint8_t> RenderGlyphAtlas(const CommandLine& o, const std::vector<uint16_t>& codes) {
+std::vector<uint8_t> RenderGlyphMasks(const CommandLine& o, const std::vector<uint16_t>& codes) {
     const int w = o.cell.width, h = o.cell.height;
     // Every glyph in a slot two cells wide, 64 slots a row, drawn white on
     // black: a pixel's red is then the glyph's alpha as the export blends it.
     constexpr int kSlots = 64;
     const int rows = static_cast<int>((codes.size() + kSlots - 1) / kSlots);
     HWND window = CreateSurfaceWindow(kSlots * 2 * w, std::max(1, rows) * h, nullptr);
-    std::vector<uint8_t> out;
-    if (window == nullptr) return out;
+    std::vector<uint8_t> masks;
+    if (window == nullptr) return masks;
     HDC context = GetDC(window);
     HGDIOBJ displaced = SelectObject(context, g_fontState.font);
     SetTextColor(context, RGB(255, 255, 255));
@@ -128,15 +128,6 @@ std::vector<uint8_t> RenderGlyphAtlas(const CommandLine& o, const std::vector<ui
     ReleaseDC(window, context);
     const QImage surface = WindowSurface(window)->convertToFormat(QImage::Format_RGB32);
     DestroyWindow(window);
-
-    std::vector<uint8_t> raw;
-    PutLittle(raw, 0x31414756, 4);  // "VGA1"
-    PutLittle(raw, static_cast<uint32_t>(w), 2);
-    PutLittle(raw, static_cast<uint32_t>(h), 2);
-    PutLittle(raw, o.antialias ? 1 : 0, 4);
-    PutLittle(raw, static_cast<uint32_t>(codes.size()), 4);
-    for (uint16_t code : codes)
-        PutLittle(raw, code, 2);
     for (size_t i = 0; i < codes.size(); ++i) {
         const int width = (codes[i] > 0xFF ? 2 : 1) * w;
         const int x0 = static_cast<int>(i % kSlots) * 2 * w;
@@ -144,9 +135,24 @@ std::vector<uint8_t> RenderGlyphAtlas(const CommandLine& o, const std::vector<ui
         for (int y = 0; y < h; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y0 + y));
             for (int x = 0; x < width; ++x)
-                raw.push_back(static_cast<uint8_t>(qRed(line[x0 + x])));
+                masks.push_back(static_cast<uint8_t>(qRed(line[x0 + x])));
         }
     }
+    return masks;
+}
+
+std::vector<uint8_t> RenderGlyphAtlas(const CommandLine& o, const std::vector<uint16_t>& codes) {
+    const std::vector<uint8_t> masks = RenderGlyphMasks(o, codes);
+    if (masks.empty() && !codes.empty()) return {};
+    std::vector<uint8_t> raw;
+    PutLittle(raw, 0x31414756, 4);  // "VGA1"
+    PutLittle(raw, static_cast<uint32_t>(o.cell.width), 2);
+    PutLittle(raw, static_cast<uint32_t>(o.cell.height), 2);
+    PutLittle(raw, o.antialias ? 1 : 0, 4);
+    PutLittle(raw, static_cast<uint32_t>(codes.size()), 4);
+    for (uint16_t code : codes)
+        PutLittle(raw, code, 2);
+    raw.insert(raw.end(), masks.begin(), masks.end());
     const QByteArray packed = Deflate(raw.data(), raw.size());
     return std::vector<uint8_t>(packed.begin(), packed.end());
 }

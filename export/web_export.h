@@ -15,6 +15,12 @@
 // endless repeat plays on, plus every single byte; ascending.
 std::vector<uint16_t> GlyphsOfFile(const std::vector<uint8_t>& file);
 
+// The alpha masks of codes in the export's font, one after another (a cell
+// wide for a byte, two for a pair; rows top to bottom), as the export draws
+// them: 255 the text colour, 0 the background. Needs the Qt platform layer.
+std::vector<uint8_t> RenderGlyphMasks(const CommandLine& options,
+                                      const std::vector<uint16_t>& codes);
+
 // The atlas (deflated) of codes in the export's font: "VGA1", cell width and
 // height, antialiasing, count, the codes, then each glyph's alpha mask.
 // Needs the Qt platform layer in place.

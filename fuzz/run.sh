@@ -7,6 +7,7 @@
 #   tty_render   the terminal renderer (tty_render_fuzzer.cpp)
 #   export       the frame diff and the GIF and WebP writers (export_fuzzer.cpp)
 #   tokens       the recognition of a line against its execution (tokens_fuzzer.cpp)
+#   glyph_cache  the glyph cache's reader (glyph_cache_fuzzer.cpp)
 #
 # Each target first replays fuzz/regressions/TARGET (every input that ever
 # failed), then fuzzes from the corpus kept in the tree, fuzz/corpus/TARGET,
@@ -32,12 +33,12 @@ for arg in "$@"; do
     *) scale=$arg ;;
   esac
 done
-targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export tokens}
+targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export tokens glyph_cache}
 jobs=${VIDRO_FUZZ_JOBS:-1}
 
 # Runs per target at SCALE 1: one to two minutes each on one core here.
-declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000 [tokens]=20000)
-declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024 [tokens]=4096)
+declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000 [tokens]=20000 [glyph_cache]=100000)
+declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024 [tokens]=4096 [glyph_cache]=2048)
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -68,7 +69,7 @@ make_seeds() {
       { printf '\035\143\001'; head -c 2045 "$1"; } >"$seeds/c-$name"
     fi
   }
-  [ "$target" = export ] && return 0
+  [ "$target" = export ] || [ "$target" = glyph_cache ] && return 0
   # The shared corpus is other people's work: it seeds the runs, but what
   # is merged into the tree grows only from our own files.
   local dirs=("$root/tests/data")
@@ -108,7 +109,7 @@ for target in $targets; do
   fi
   runs=$((share[$target] * scale))
   dict=()
-  [ "$target" != export ] && dict=(-dict="$root/fuzz/esc.dict")
+  [ "$target" != export ] && [ "$target" != glyph_cache ] && dict=(-dict="$root/fuzz/esc.dict")
   echo "fuzz/run.sh: $target, $runs runs, $jobs job(s), corpus of $(ls "$kept" | wc -l)"
   status=0
   if [ "$jobs" -gt 1 ]; then

@@ -4,11 +4,13 @@
 // proportions. Glyphs are rendered once per character as alpha masks scaled
 // to the cell, and once per character and colour pair as finished pixels,
 // so a full repaint is 2000 lookups and block copies.
+#include <fontconfig/fontconfig.h>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
 #include <cmath>
 
 #include "platform/qt/qt_internal.h"
@@ -222,4 +224,26 @@ void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, in
              static_cast<int>(std::lround(cx * dpr)), py, limit);
         cx += Cells(code) * font->cellWidth;
     }
+}
+
+std::string QtFontFile(HFONT handle) {
+    if (handle == nullptr) return {};
+    auto* font = static_cast<QtFont*>(ToObject(reinterpret_cast<HGDIOBJ>(handle)));
+    if (font->kind != QtObject::kFont) return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return {};
+    const QByteArray family = font->qfont.family().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->cellHeight);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string path;
+    FcChar8* file = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        path = reinterpret_cast<const char*>(file);
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
 }

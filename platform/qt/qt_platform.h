@@ -47,6 +47,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QStringList>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -77,6 +78,9 @@ void SetTimerGranularity(double ms);
 // Antialiased glyphs (the default) or hard-edged ones; for fonts created
 // afterwards.
 void SetQtAntialiasing(bool on);
+// The file the window system's font configuration gives for font's family
+// (the one it draws with); empty when it names none.
+std::string QtFontFile(HFONT font);
 
 // Runs one turn of the event loop without waiting: pending Qt events, and
 // with them at most the messages that are due, are handled. For tests.

@@ -349,7 +349,10 @@ TEST_F(ExportCodec, PngHoldsThePictureInTheSmallestForm) {
         const std::string path = Path(std::string(c.name) + ".png");
         OutputFile out;
         ASSERT_TRUE(BeginOutput(out, path));
-        ASSERT_TRUE(WritePng(out, c.picture));
+        ASSERT_EQ(c.picture.format(), QImage::Format_RGB32);
+        ASSERT_TRUE(WritePng(out, reinterpret_cast<const uint32_t*>(c.picture.constBits()),
+                             c.picture.width(), c.picture.height(),
+                             static_cast<size_t>(c.picture.bytesPerLine()) / 4));
         ASSERT_TRUE(CommitOutput(out));
         std::ifstream in(path, std::ios::binary);
         std::string header(26, '\0');
