@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Builds the two archive fuzzers with clang (ASan + UBSan + libFuzzer) in
-# build-fuzz and runs each for SECONDS (default 45): lzh_fuzzer seeded from
-# the real archives of ../shared/corpus/archives, zip_fuzzer from ZIP, tar
-# and 7z archives made here of the corpus's files and the test data. Inputs
-# in fuzz/archive-regressions/{lzh,zip} are replayed first. Exits non-zero
-# when a fuzzer finds a crash, a sanitizer report or a broken invariant; the
-# input is left in build-fuzz/artifacts.
+# build-fuzz and runs each for a fixed number of runs, as fuzz/run.sh does,
+# so that what is covered does not depend on how loaded the machine is:
+# lzh_fuzzer seeded from the real archives of ../shared/corpus/archives,
+# zip_fuzzer from ZIP, tar and 7z archives made here of the corpus's files
+# and the test data. Inputs in fuzz/archive-regressions/{lzh,zip} are
+# replayed first. Exits non-zero when a fuzzer finds a crash, a sanitizer
+# report or a broken invariant; the input is copied into
+# fuzz/archive-regressions/FORMAT (commit it with the fix).
 #
-#   fuzz/run_archives.sh [SECONDS]
+#   fuzz/run_archives.sh [SCALE]    runs = SCALE x each fuzzer's share (default 1)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VIDRO_FUZZ_BUILD:-$root/build-fuzz}"
-seconds="${1:-45}"
+scale="${1:-1}"
+# Runs per fuzzer at SCALE 1: about half a minute each on one core here.
+declare -A share=([lzh]=10000 [zip]=30000)
 
 command -v clang++ >/dev/null || { echo "fuzz/run_archives.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -57,8 +61,23 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 for format in lzh zip; do
   mkdir -p "$build/$format-corpus"
-  echo "fuzz/run_archives.sh: ${format}_fuzzer, $(find "$seeds/$format" -type f | wc -l) seeds, $seconds s"
-  "$build/fuzz/${format}_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$format-" \
-    "$build/$format-corpus" "$seeds/$format"
+  runs=$((share[$format] * scale))
+  echo "fuzz/run_archives.sh: ${format}_fuzzer, $(find "$seeds/$format" -type f | wc -l) seeds, $runs runs"
+  rm -rf "$build/artifacts/$format"
+  mkdir -p "$build/artifacts/$format"
+  status=0
+  "$build/fuzz/${format}_fuzzer" -runs="$runs" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$format/" \
+    "$build/$format-corpus" "$seeds/$format" >"$build/$format.log" 2>&1 || status=$?
+  grep -E "^Done|stat::number_of_executed_units|stat::peak_rss" "$build/$format.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -40 "$build/$format.log" >&2
+    mkdir -p "$root/fuzz/archive-regressions/$format"
+    for found in "$build/artifacts/$format"/*; do
+      [ -e "$found" ] || continue
+      cp "$found" "$root/fuzz/archive-regressions/$format/"
+      echo "fuzz/run_archives.sh: ${format}_fuzzer failed on $(basename "$found"), now in fuzz/archive-regressions/$format" >&2
+    done
+    exit 1
+  fi
 done
