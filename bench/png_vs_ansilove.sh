@@ -17,15 +17,17 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache"
 cold=${VIDRO_BENCH_COLD:-0}
 
-# CPU seconds (user + system) of running "$@" RUNS times.
+# CPU seconds (user + system) of running "$@" RUNS times, timed as one
+# loop (the clock's 10 ms steps would swamp single runs).
 cpu() {
-  local total=0 t
-  for ((r = 0; r < runs; r++)); do
-    [ "$cold" = 1 ] && rm -rf "$XDG_CACHE_HOME"
-    t=$(/usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1; cat "$work/time")
-    total=$(echo "$total + ${t% *} + ${t#* }" | bc)
-  done
-  echo "$total"
+  /usr/bin/time -f '%U %S' -o "$work/time" bash -c '
+    for ((r = 0; r < $1; r++)); do
+      [ "$2" = 1 ] && rm -rf "$XDG_CACHE_HOME"
+      "${@:3}" >/dev/null 2>&1
+    done' _ "$runs" "$cold" "$@"
+  local t
+  t=$(cat "$work/time")
+  echo "${t% *} + ${t#* }" | bc
 }
 
 printf '%-28s %9s %9s %9s | %8s %8s %8s\n' file "ansilove" "vidro" "vidro-aa" \

@@ -21,7 +21,9 @@
 #                           for committing
 #
 # VIDRO_FUZZ_TARGETS="interpreter export" limits the targets;
-# VIDRO_FUZZ_JOBS=N runs N fuzzing processes at once (the soak benchmark).
+# VIDRO_FUZZ_JOBS=N runs N fuzzing processes at once (the soak benchmark);
+# VIDRO_FUZZ_TRACE_CMP=OFF builds without the tracing of comparisons (the
+# soak's cheaper runs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VIDRO_FUZZ_BUILD:-$root/build-fuzz}"
@@ -42,7 +44,8 @@ declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024 [tokens]
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF \
+  -DVIDRO_FUZZ_TRACE_CMP="${VIDRO_FUZZ_TRACE_CMP:-ON}" >/dev/null
 fuzzers=()
 for target in $targets; do fuzzers+=("${target}_fuzzer"); done
 cmake --build "$build" --target "${fuzzers[@]}" generate_animation -j 2 >/dev/null
