@@ -10,9 +10,8 @@
 #include "collection/open_animation.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
-#include "interpreter/interpret_line.h"
-#include "platform/backend.h"
 #include "playback/pacing.h"
+#include "playback/player_state.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
 
@@ -210,10 +209,7 @@ bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer, i
     if (!stream) return true;
 
     const auto started = std::chrono::steady_clock::now();
-    SetPlatformBackend(&HeadlessPlatformBackend());
-    g_cellSize = CellSize{static_cast<int16_t>(o.cell.width), static_cast<int16_t>(o.cell.height)};
-    ResetScreenModel();
-    InterpretLine(nullptr, kStartString);
+    StartHeadlessScreen();
     ClockedPlay play;
     play.stream = stream.get();
     play.pace = PaceOf(o.tickMs, o.speed, o.baud);
