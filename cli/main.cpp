@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/screen_text.h"
 #include "cli/tokens.h"
+#include "collection/collection.h"
 #include "collection/sources.h"
 #include "playback/pacing.h"
 #include "shell/file_names.h"
@@ -36,6 +37,15 @@ bool WriteAll(const std::string& text) {
 int CannotOpen(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "vidro: cannot open '%s': %s\n", path.c_str(), reason.c_str());
     return 1;
+}
+
+// An archive named alone is no one file to show (its bytes are no
+// animation): the modes that show one file point to its members instead.
+bool RefusedAsArchive(const std::string& path) {
+    if (KindOfSource(path) != SourceKind::Archive) return false;
+    CannotOpen(path, "it is an archive: name one of its files as '" + path +
+                         "::MEMBER' (see 'vidro --list " + path + "')");
+    return true;
 }
 
 int Finish() {
@@ -107,6 +117,9 @@ int main(int argc, char** argv) {
     const CommandLine o = ParseOrExit(argc, argv, kShortcutHelp);
     ResetPacing();
     ConfigurePacing(o.tickMs, o.speed, o.baud);
+    const bool oneFile = o.mode == Mode::Dump || o.mode == Mode::Print || o.mode == Mode::Trace ||
+                         o.mode == Mode::Tokens || o.mode == Mode::Export;
+    if (oneFile && RefusedAsArchive(o.file)) return 1;
     switch (o.mode) {
         case Mode::Tty: {
             const std::vector<std::string> sources = SourcesFromWords(o.words);

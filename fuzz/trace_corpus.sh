@@ -24,7 +24,13 @@ passed=0
 failed=0
 while IFS= read -r -d '' file; do
   status=0
-  "$vidro" --trace "$file" >/dev/null 2>"$log" || status=$?
+  # An archive named as a file is refused (its members are ARCHIVE::MEMBER):
+  # its own bytes are played from standard input.
+  if [ "$(basename "$(dirname "$file")")" = archives ]; then
+    "$vidro" --trace - <"$file" >/dev/null 2>"$log" || status=$?
+  else
+    "$vidro" --trace "$file" >/dev/null 2>"$log" || status=$?
+  fi
   if [ "$status" -ne 0 ] || grep -qE 'Sanitizer|runtime error:' "$log"; then
     echo "FAIL (exit $status): $file"
     head -n 30 "$log"

@@ -61,6 +61,18 @@ for mode in --trace --print; do expect 1 $mode "$work/missing.esc"; done
 expect 1 --dump "$work"
 [ "$(cat "$work/err")" = "vidro: cannot open '$work': Is a directory" ] ||
     fail "message for a directory: $(cat "$work/err")"
+# An archive named alone is no file to show: the modes that show one file
+# say so and point to its members, where they would show its raw bytes.
+(cd "$work" && tar -cf set.tar ok.esc)
+for mode in --dump --trace --print --tokens "--export $work/a.png"; do
+    # shellcheck disable=SC2086
+    expect 1 $mode "$work/set.tar"
+    [ "$(cat "$work/err")" = "vidro: cannot open '$work/set.tar': it is an archive: name one of its \
+files as '$work/set.tar::MEMBER' (see 'vidro --list $work/set.tar')" ] ||
+        fail "vidro $mode on an archive: $(cat "$work/err")"
+done
+[ ! -e "$work/a.png" ] || fail "an archive named alone was exported"
+expect 0 --print "$work/set.tar::ok.esc"
 
 expect 0 --help
 grep -q '^Usage: vidro' "$work/out" || fail "--help does not show the usage"

@@ -28,8 +28,8 @@ import esc_model  # noqa: E402
 ESC = b"\x1b"
 
 
-def vidro_out(vidro, args):
-    r = subprocess.run([vidro] + args, stdout=subprocess.PIPE,
+def vidro_out(vidro, args, stdin=None):
+    r = subprocess.run([vidro] + args, input=stdin, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=120)
     return r.returncode, r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
 
@@ -37,7 +37,8 @@ def vidro_out(vidro, args):
 def report_difference(vidro, path, data, lineno, mine, theirs):
     out = ["DIFFERENT: %s line %d" % (path, lineno),
            "  vidro: %s" % theirs, "  model: %s" % mine]
-    rc, vdump, err = vidro_out(vidro, ["--dump", path, "--after", str(lineno)])
+    name, stdin = played_as(path, data)
+    rc, vdump, err = vidro_out(vidro, ["--dump", name, "--after", str(lineno)], stdin)
     mdump = esc_model.dump(data, lineno)
     vl, ml = vdump.splitlines(), mdump.splitlines()
     for i in range(1, 6):
@@ -64,12 +65,22 @@ def report_difference(vidro, path, data, lineno, mine, theirs):
     print("\n".join(out))
 
 
+def played_as(path, data):
+    """The name vidro plays path by, and its standard input: an archive
+    named as a file is refused (its members are named ARCHIVE::MEMBER), so
+    its own bytes come on standard input."""
+    if os.path.basename(os.path.dirname(path)) == "archives":
+        return "-", data
+    return path, None
+
+
 def compare(vidro, path, data=None):
     if data is None:
         with open(path, "rb") as f:
             data = f.read()
     try:
-        rc, text, err = vidro_out(vidro, ["--trace", path])
+        name, stdin = played_as(path, data)
+        rc, text, err = vidro_out(vidro, ["--trace", name], stdin)
     except subprocess.TimeoutExpired:
         print("FAILED: vidro --trace %s took more than 120 s" % path)
         return False
