@@ -49,16 +49,19 @@ void NameCurrentItem() {
         g_ttyPlayer.name = Shown(item->shown) + " " + PlaylistPosition();
 }
 
+// The file that plays is closed first: the members of one archive share its
+// file, which each holds locked while it plays.
 bool OpenCurrentItem(std::string& why) {
     const PlaylistItem* item = CurrentPlaylistItem();
     if (item == nullptr) return false;
+    CloseTextStream(g_player.file);
+    g_player.file = nullptr;
     std::string reason;
     TextStream* stream = OpenAnimation(item->path, Lock::Exclusive, &reason);
     if (stream == nullptr) {
         why = OpenErrorText(item->shown, reason);
         return false;
     }
-    CloseTextStream(g_player.file);
     g_player.file = stream;
     OpenPlayerTimeline(OpenAnimationAgain(item->path), false);
     g_player.path = item->path;
@@ -88,16 +91,17 @@ bool StepTtyFile(int direction) {
         if (!opened && (!StepPlaylist(direction) || g_playlist.current == before)) break;
     }
     if (!opened) {
+        // None in that direction opens: the file that played plays again.
         g_playlist.current = before;
-        Say("skipped: " + why);
-        return false;
+        std::string again;
+        if (!OpenCurrentItem(again)) why = again;
     }
     RestartAfterFileChange(nullptr);
     ForgetHeldLine();
     RestartPacing();
     NameCurrentItem();
     Say(why.empty() ? g_ttyPlayer.name : "skipped: " + why);
-    return true;
+    return opened;
 }
 
 void StartTtyPlayer(TextStream* file, const std::string& path) {

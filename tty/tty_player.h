@@ -71,7 +71,8 @@ int64_t MicrosUntilKeyShowEnds();
 bool OpenTtyPlaylistFile(std::string& why);
 // Next (direction > 0) or previous file of the playlist: the screen cleared
 // and reset and the new file played from its start, as in the window.
-// Files that do not open are skipped with a note; false when there is no
+// Files that do not open are skipped with a note; when none opens, the file
+// that played plays again from its start. False then, or when there is no
 // such file.
 bool StepTtyFile(int direction);
 // How the status names a file of the playlist (UTF-8); the name as it is

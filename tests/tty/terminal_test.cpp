@@ -493,6 +493,19 @@ std::string PlaylistFolder() {
     return path;
 }
 
+// The same three files packed in one archive (beside them, a file that is
+// no .ESC, so no part of the folder's playlist), made once.
+std::string PlaylistArchive() {
+    static const std::string path = [] {
+        const std::string archive = PlaylistFolder() + "/l.tar";
+        const std::string command =
+            "tar -cf '" + archive + "' -C '" + PlaylistFolder() + "' a.esc b.esc c.esc";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return archive;
+    }();
+    return path;
+}
+
 // What a command writes to standard output.
 std::string CommandOutput(const std::string& command) {
     std::string out;
@@ -536,23 +549,29 @@ std::string WideOnlyPath() {
     return path;
 }
 
-TEST(TtyEndToEnd, PlaysAFolderAsAPlaylistWithNextAndPrevious) {
-    // A long hold: only the keys change the file.
-    TtyChild child({"--tty", PlaylistFolder(), "--tick-ms=1", "--hold=3600"});
-    auto status = [&] { return child.term.Row(25); };
-    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << child.output;
-    EXPECT_NE(status().find("/a.esc (1/3)"), std::string::npos) << status();
-    child.Send("n");
-    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "BBB"; })) << child.output;
-    EXPECT_NE(status().find("/b.esc (2/3)"), std::string::npos) << status();
-    child.Send("p");
-    ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << child.output;
-    child.Send("p");  // the first file has none before it
-    ASSERT_TRUE(child.ReadUntil([&] { return status().find("first file") != std::string::npos; }))
-        << status();
-    EXPECT_EQ(child.term.Row(0), "AAA");
-    child.Send("q");
-    EXPECT_EQ(child.WaitForExit(), 0);
+// A folder, and an archive (whose members all hold the one archive file
+// locked while they play).
+TEST(TtyEndToEnd, PlaysAFolderOrAnArchiveAsAPlaylistWithNextAndPrevious) {
+    for (const std::string& source : {PlaylistFolder(), PlaylistArchive()}) {
+        SCOPED_TRACE(source);
+        // A long hold: only the keys change the file.
+        TtyChild child({"--tty", source, "--tick-ms=1", "--hold=3600"});
+        auto status = [&] { return child.term.Row(25); };
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << child.output;
+        EXPECT_NE(status().find("a.esc (1/3)"), std::string::npos) << status();
+        child.Send("n");
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "BBB"; })) << status();
+        EXPECT_NE(status().find("b.esc (2/3)"), std::string::npos) << status();
+        child.Send("p");
+        ASSERT_TRUE(child.ReadUntil([&] { return child.term.Row(0) == "AAA"; })) << status();
+        child.Send("p");  // the first file has none before it
+        ASSERT_TRUE(child.ReadUntil([&] {
+            return status().find("first file") != std::string::npos;
+        })) << status();
+        EXPECT_EQ(child.term.Row(0), "AAA");
+        child.Send("q");
+        EXPECT_EQ(child.WaitForExit(), 0);
+    }
 }
 
 TEST(TtyEndToEnd, SeveralFilesPlayOneAfterAnotherAndTheLastWaits) {
