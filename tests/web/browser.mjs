@@ -352,6 +352,42 @@ for (const [what, body] of Object.entries(badPages)) {
   await bad.close();
 }
 
+// --- without a glyph atlas: the browser's font, in the right cells ---------
+
+// Per cell of 8 x 16: whether any pixel differs from the cell's most common
+// colour (its background).
+function inkedCells(rgb, width) {
+  const inked = [];
+  for (let row = 0; row < 25; ++row) {
+    for (let col = 0; col < 80; ++col) {
+      const seen = new Map();
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 8; ++x) {
+          const at = 3 * ((row * 16 + y) * width + col * 8 + x);
+          const colour = (rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2];
+          seen.set(colour, (seen.get(colour) || 0) + 1);
+        }
+      }
+      inked.push(seen.size > 1);
+    }
+  }
+  return inked;
+}
+
+const noAtlasPage = path.join(tmp, 'no-atlas.html');
+fs.writeFileSync(noAtlasPage, '<!DOCTYPE html><meta charset="utf-8"><vidro-player>' + filePart +
+  '</vidro-player><script src="vidro-player.js"></script>');
+const plain = await open(pathToFileURL(noAtlasPage).href);
+const plainLine = 900;
+const plainPicture = await canvasAt(plain, plainLine);
+const plainInk = inkedCells(plainPicture.rgb, plainPicture.width);
+const exportInk = inkedCells(exportedPicture(demo, plainLine), 640);
+const agreeing = plainInk.filter((inked, i) => inked === exportInk[i]).length;
+check(plainPicture.width === 640 && exportInk.some(Boolean) && agreeing >= 0.95 * plainInk.length,
+  'without an atlas: ' + agreeing + ' of ' + plainInk.length + ' cells agree with the PNG on having ink');
+console.log('without an atlas: ' + agreeing + ' of ' + plainInk.length + ' cells agree, ' + exportInk.filter(Boolean).length + ' inked in the PNG');
+await plain.close();
+
 // --- the page's own policy: nothing from outside, nothing evaluated -------
 
 check(/<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+'">/.test(html),
