@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Rounds towards minus infinity, for cells left of or above the surface.
@@ -45,23 +49,170 @@ constexpr LeadTable kLeads = MakeLeadTable();
 // the same for the whole run.
 static_assert(sizeof(DrawnCell) == 12 && offsetof(DrawnCell, text) == 4);
 
-inline void Store(DrawnCell* cell, uint8_t ch, uint8_t other, uint8_t piece, uint64_t colours) {
-    const uint32_t head = uint32_t{ch} | uint32_t{other} << 8 | uint32_t{piece} << 16;
+uint64_t ColoursOf(COLORREF text, COLORREF back) {
+    return std::endian::native == std::endian::little ? uint64_t{text} | uint64_t{back} << 32
+                                                      : uint64_t{text} << 32 | uint64_t{back};
+}
+
+inline void Store(DrawnCell* cell, uint32_t head, uint64_t colours) {
     auto* bytes = reinterpret_cast<unsigned char*>(cell);
     std::memcpy(bytes, &head, 4);
     std::memcpy(bytes + 4, &colours, 8);
 }
 
-void Draw(DrawnSurface& surface, int x, int y, const Columns& allowed, const char* bytes, int count,
-          COLORREF text, COLORREF back) {
-    const int row = FloorDiv(y, surface.cellHeight);
-    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
-    DrawnCell* const cells = surface.cells[row];
-    const int start = FloorDiv(x, surface.cellWidth);
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes);
-    const uint64_t colours = std::endian::native == std::endian::little
-                                 ? uint64_t{text} | uint64_t{back} << 32
-                                 : uint64_t{text} << 32 | uint64_t{back};
+inline uint32_t Head(uint32_t ch, uint32_t other, uint32_t piece) {
+    return ch | other << 8 | piece << 16;
+}
+
+// Does any of the n bytes at b have its top bit set?
+inline bool AnyHigh(const uint8_t* b, int n) {
+    uint64_t high = 0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, b + k, 8);
+        high |= word;
+    }
+    if (k + 4 <= n) {
+        uint32_t word;
+        std::memcpy(&word, b + k, 4);
+        high |= word;
+        k += 4;
+    }
+    for (; k < n; ++k)
+        high |= b[k];
+    return (high & 0x8080808080808080ull) != 0;
+}
+
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
+// With SSE2 (every x86-64 has it) four single cells, 48 bytes, are three
+// 16-byte stores. A cell is three 32-bit words (head, text, back), so four
+// cells are the colours in a fixed pattern with the four heads put in.
+struct FourCells {
+    __m128i colours[3];
+};
+
+FourCells FourCellsOf(uint64_t colours) {
+    const auto text = static_cast<int>(colours);
+    const auto back = static_cast<int>(colours >> 32);
+    // _mm_set_epi32 takes the words from the last to the first.
+    return FourCells{{_mm_set_epi32(0, back, text, 0), _mm_set_epi32(text, 0, back, text),
+                      _mm_set_epi32(back, text, 0, back)}};
+}
+
+// heads holds the four heads as 32-bit words.
+inline void StoreFour(DrawnCell* cells, __m128i heads, const FourCells& f) {
+    const __m128i first = _mm_set_epi32(-1, 0, 0, -1);
+    const __m128i second = _mm_set_epi32(0, -1, 0, 0);
+    const __m128i third = _mm_set_epi32(0, 0, -1, 0);
+    auto* out = reinterpret_cast<__m128i*>(cells);
+    const __m128i v0 = _mm_shuffle_epi32(heads, _MM_SHUFFLE(1, 0, 0, 0));
+    _mm_storeu_si128(out, _mm_or_si128(f.colours[0], _mm_and_si128(v0, first)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(f.colours[1], _mm_and_si128(heads, second)));
+    _mm_storeu_si128(out + 2,
+                     _mm_or_si128(f.colours[2], _mm_and_si128(_mm_srli_si128(heads, 8), third)));
+}
+
+inline void StoreSingles(DrawnCell* cells, const uint8_t* b, int from, int to, uint64_t colours) {
+    int k = from;
+    if (to - k >= 4) {
+        static_assert(std::endian::native == std::endian::little);
+        const FourCells f = FourCellsOf(colours);
+        const __m128i zero = _mm_setzero_si128();
+        for (; to - k >= 16; k += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            StoreFour(cells + k, _mm_unpacklo_epi16(low, zero), f);
+            StoreFour(cells + k + 4, _mm_unpackhi_epi16(low, zero), f);
+            StoreFour(cells + k + 8, _mm_unpacklo_epi16(high, zero), f);
+            StoreFour(cells + k + 12, _mm_unpackhi_epi16(high, zero), f);
+        }
+        for (; to - k >= 4; k += 4) {
+            int word;
+            std::memcpy(&word, b + k, 4);
+            const __m128i bytes = _mm_cvtsi32_si128(word);
+            StoreFour(cells + k, _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), f);
+        }
+    }
+    for (; k < to; ++k)
+        Store(cells + k, b[k], colours);
+}
+
+// The lead bytes among 16, as bits. Compared as signed bytes once the top
+// bit is flipped: 0x81-0x9F become 1-31, 0xE0-0xFC become 96-124.
+inline uint32_t LeadBits(const uint8_t* b) {
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)),
+                                    _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i first =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0)), _mm_cmplt_epi8(x, _mm_set1_epi8(32)));
+    const __m128i second =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(95)), _mm_cmplt_epi8(x, _mm_set1_epi8(125)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(first, second)));
+}
+#else
+inline void StoreSingles(DrawnCell* cells, const uint8_t* b, int from, int to, uint64_t colours) {
+    for (int k = from; k < to; ++k)
+        Store(cells + k, b[k], colours);
+}
+#endif
+
+// The lead bytes among the n at b (at most 64), as bits.
+inline uint64_t LeadMask(const uint8_t* b, int n) {
+    uint64_t leads = 0;
+    int k = 0;
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
+    for (; k + 16 <= n; k += 16)
+        leads |= uint64_t{LeadBits(b + k)} << k;
+#endif
+    for (; k < n; ++k)
+        leads |= uint64_t{kLeads.lead[b[k]]} << k;
+    return leads;
+}
+
+// The n cells (at most 64) of text that begins on a whole glyph; more says
+// whether a byte follows the last one. Returns whether the last cell began
+// a pair, whose right half is then the next cell. The halves come from a
+// mask of the lead bytes: in a row of lead bytes, the first begins a pair,
+// the second ends it, and so on, so the left halves are the lead bytes at
+// an even distance from the start of their row. Adding a row's first bit
+// carries through the row and clears it, which picks out the rows that
+// start on an even bit. The cells are then stored a glyph at a time, which
+// mostly branches the same way for long: text is mostly all single or all
+// double-byte for a while.
+inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, uint64_t colours) {
+    uint64_t leads = LeadMask(b, n);
+    // A lead byte with nothing behind it is a glyph of its own.
+    if (!more) leads &= ~(uint64_t{1} << (n - 1));
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const uint64_t starts = leads & ~(leads << 1);
+    const uint64_t evenRows = leads & ~(leads + (starts & kEven));
+    uint64_t lefts = (evenRows & kEven) | (leads & ~evenRows & ~kEven);
+    int k = 0;
+    while (lefts != 0) {
+        const int left = std::countr_zero(lefts);
+        lefts &= lefts - 1;
+        StoreSingles(cells, b, k, left, colours);
+        Store(cells + left, Head(b[left], b[left + 1], kDrawnLeft), colours);
+        if (left + 1 == n) return true;
+        Store(cells + left + 1, Head(b[left + 1], b[left], kDrawnRight), colours);
+        k = left + 2;
+    }
+    StoreSingles(cells, b, k, n, colours);
+    return false;
+}
+
+// The run of count bytes whose first byte lands on cell start of the row,
+// stored over the allowed columns. Callers hand over the colours as one
+// word and the columns by value, so that every argument is in a register:
+// a run is mostly a few cells, and the call is much of its cost.
+inline void Draw(DrawnCell* cells, int start, Columns allowed, const uint8_t* b, int count,
+                 uint64_t colours) {
+    // A byte alone is a glyph of its own, whatever it is; most runs are one.
+    if (count == 1) {
+        if (start >= allowed.first && start < allowed.last) Store(cells + start, b[0], colours);
+        return;
+    }
     // As TextOut decodes its bytes: a lead byte with a byte behind it in the
     // run makes a pair, whatever that byte is; a lead byte that ends the run
     // is a glyph of its own. Bytes stand for cells one to one, so the run is
@@ -75,56 +226,77 @@ void Draw(DrawnSurface& surface, int x, int y, const Columns& allowed, const cha
             i += (kLeads.lead[b[i]] && i + 1 < count) ? 2 : 1;
         if (i > skip && allowed.first - start < count && allowed.first < allowed.last) {
             // The pair begun before the clip: its right half is allowed.
-            Store(&cells[start + i - 1], b[i - 1], b[i - 2], kDrawnRight, colours);
+            Store(&cells[start + i - 1], Head(b[i - 1], b[i - 2], kDrawnRight), colours);
         }
     }
     const int end = std::min(count, allowed.last - start);
-    // Without branches on the bytes, which mix single and double-byte
-    // characters unpredictably: a cell is the right half when the one before
-    // it began a pair, else the left half when it holds a lead byte with a
-    // byte behind it.
     if (i >= end) return;
+    cells += start;
     // Most runs (blanks, ASCII) hold no byte from 0x80 on: single cells only.
-    const int scanned = std::min(end + 1, count);
-    uint64_t high = 0;
-    int k = i;
-    for (; k + 8 <= scanned; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, b + k, 8);
-        high |= word;
-    }
-    for (; k < scanned; ++k)
-        high |= b[k];
-    if ((high & 0x8080808080808080ull) == 0) {
-        for (; i < end; ++i)
-            Store(&cells[start + i], b[i], 0, kDrawnSingle, colours);
+    // The byte after the last stored one decides whether that one begins a
+    // pair, so it is looked at too.
+    if (!AnyHigh(b + i, std::min(end + 1, count) - i)) {
+        StoreSingles(cells, b, i, end, colours);
         return;
     }
-    uint32_t wasLeft = 0;  // the skip above ended on a whole glyph
-    for (; i < end; ++i) {
-        const uint32_t ch = b[i];
-        const uint32_t next = i + 1 < count ? b[i + 1] : 0;
-        const uint32_t previous = i > 0 ? b[i - 1] : 0;
-        const uint32_t right = wasLeft;
-        const uint32_t left = (right ^ 1u) & kLeads.lead[ch] & (i + 1 < count ? 1u : 0u);
-        const uint32_t other = (next & (0u - left)) | (previous & (0u - right));
-        Store(&cells[start + i], static_cast<uint8_t>(ch), static_cast<uint8_t>(other),
-              static_cast<uint8_t>(left | right << 1), colours);
-        wasLeft = left;
+    // Sixty-four cells at a time, each part beginning on a whole glyph.
+    while (i < end) {
+        const int n = std::min(end - i, 64);
+        const bool more = i + n < count;
+        if (!StoreGlyphs(cells + i, b + i, n, more, colours)) {
+            i += n;
+        } else {
+            i += n;
+            // The right half of the pair that ended the part, if allowed.
+            if (i < end) Store(cells + i, Head(b[i], b[i - 1], kDrawnRight), colours);
+            ++i;
+        }
     }
+}
+
+void DrawOnRow(DrawnSurface& surface, int x, int y, const char* bytes, int count,
+               uint64_t colours) {
+    const int row = FloorDiv(y, surface.cellHeight);
+    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
+    Draw(DrawnRow(surface, row), FloorDiv(x, surface.cellWidth), Columns{0, kDrawnCols},
+         reinterpret_cast<const uint8_t*>(bytes), count, colours);
+}
+
+void DrawOnRowClipped(DrawnSurface& surface, int x, int y, const RECT& clip, const char* bytes,
+                      int count, uint64_t colours) {
+    const int w = surface.cellWidth;
+    const int h = surface.cellHeight;
+    const int row = FloorDiv(y, h);
+    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
+    if (clip.top > row * h || clip.bottom < (row + 1) * h) return;
+    const Columns allowed{std::max(CeilDiv(clip.left, w), 0),
+                          std::min(FloorDiv(clip.right, w), kDrawnCols)};
+    Draw(DrawnRow(surface, row), FloorDiv(x, w), allowed, reinterpret_cast<const uint8_t*>(bytes),
+         count, colours);
 }
 
 }  // namespace
 
 namespace {
 
+// The colours are kept as a cell stores them, and set by writing the whole
+// word: a drawing call reads them as one word, which a store of half of it
+// just before would make wait.
 struct DrawnContext {
     DrawnSurface* surface;
-    COLORREF text;
-    COLORREF back;
+    uint64_t colours;
 };
 
 DrawnContext g_context;
+
+constexpr bool kTextLow = std::endian::native == std::endian::little;
+
+COLORREF TextOf(uint64_t colours) {
+    return static_cast<COLORREF>(kTextLow ? colours : colours >> 32);
+}
+COLORREF BackOf(uint64_t colours) {
+    return static_cast<COLORREF>(kTextLow ? colours >> 32 : colours);
+}
 
 DrawnSurface* SurfaceOf(HWND window) {
     return reinterpret_cast<DrawnSurface*>(window);
@@ -133,32 +305,31 @@ DrawnSurface* SurfaceOf(HWND window) {
 PlatformBackend MakeDrawnBackend() {
     PlatformBackend b = HeadlessPlatformBackend();
     b.getDC = [](HWND window) -> HDC {
-        g_context = DrawnContext{SurfaceOf(window), 0, RGB(255, 255, 255)};
+        g_context = DrawnContext{SurfaceOf(window), ColoursOf(0, RGB(255, 255, 255))};
         return reinterpret_cast<HDC>(&g_context);
     };
     b.setTextColor = [](HDC, COLORREF colour) -> COLORREF {
-        const COLORREF previous = g_context.text;
-        g_context.text = colour;
-        return previous;
+        const uint64_t colours = g_context.colours;
+        g_context.colours = ColoursOf(colour, BackOf(colours));
+        return TextOf(colours);
     };
     b.setBkColor = [](HDC, COLORREF colour) -> COLORREF {
-        const COLORREF previous = g_context.back;
-        g_context.back = colour;
-        return previous;
+        const uint64_t colours = g_context.colours;
+        g_context.colours = ColoursOf(TextOf(colours), colour);
+        return BackOf(colours);
     };
     b.textOut = [](HDC, int x, int y, const char* bytes, int count) -> BOOL {
         if (g_context.surface != nullptr)
-            DrawnTextOut(*g_context.surface, x, y, bytes, count, g_context.text, g_context.back);
+            DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
         return TRUE;
     };
     b.extTextOut = [](HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
                       int count, const int*) -> BOOL {
         if (g_context.surface == nullptr) return TRUE;
         if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
-            DrawnTextOutClipped(*g_context.surface, x, y, *rect, bytes, count, g_context.text,
-                                g_context.back);
+            DrawOnRowClipped(*g_context.surface, x, y, *rect, bytes, count, g_context.colours);
         } else {
-            DrawnTextOut(*g_context.surface, x, y, bytes, count, g_context.text, g_context.back);
+            DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
         }
         return TRUE;
     };
@@ -177,7 +348,8 @@ void ClearDrawnSurface(DrawnSurface& surface, int16_t cellWidth, int16_t cellHei
     surface.cellWidth = cellWidth > 0 ? cellWidth : 1;
     surface.cellHeight = cellHeight > 0 ? cellHeight : 1;
     const DrawnCell blank{' ', 0, kDrawnSingle, 0, RGB(255, 255, 255), RGB(0, 0, 0)};
-    for (auto& row : surface.cells) {
+    surface.rowAt = DrawnRowsInOrder();
+    for (auto& row : surface.kept) {
         for (DrawnCell& cell : row)
             cell = blank;
     }
@@ -186,7 +358,7 @@ void ClearDrawnSurface(DrawnSurface& surface, int16_t cellWidth, int16_t cellHei
 bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b) {
     for (int r = 0; r < kDrawnRows; ++r) {
         for (int c = 0; c < kDrawnCols; ++c) {
-            if (!(a.cells[r][c] == b.cells[r][c])) return false;
+            if (!(DrawnRow(a, r)[c] == DrawnRow(b, r)[c])) return false;
         }
     }
     return true;
@@ -194,19 +366,23 @@ bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b) {
 
 void DrawnTextOut(DrawnSurface& surface, int x, int y, const char* bytes, int count, COLORREF text,
                   COLORREF back) {
-    Draw(surface, x, y, Columns{0, kDrawnCols}, bytes, count, text, back);
+    DrawOnRow(surface, x, y, bytes, count, ColoursOf(text, back));
 }
 
 void DrawnTextOutClipped(DrawnSurface& surface, int x, int y, const RECT& clip, const char* bytes,
                          int count, COLORREF text, COLORREF back) {
-    const int w = surface.cellWidth;
-    const int h = surface.cellHeight;
-    const int row = FloorDiv(y, h);
-    if (clip.top > row * h || clip.bottom < (row + 1) * h) return;
-    const Columns allowed{std::max(CeilDiv(clip.left, w), 0),
-                          std::min(FloorDiv(clip.right, w), kDrawnCols)};
-    Draw(surface, x, y, allowed, bytes, count, text, back);
+    DrawOnRowClipped(surface, x, y, clip, bytes, count, ColoursOf(text, back));
 }
+
+namespace {
+
+// A few cells: the columns beside a scroll's rectangle.
+void CopyCells(DrawnCell* to, const DrawnCell* from, int n) {
+    for (int k = 0; k < n; ++k)
+        to[k] = from[k];
+}
+
+}  // namespace
 
 void DrawnScrollWindow(DrawnSurface& surface, int dy, const RECT& rect) {
     const int w = surface.cellWidth;
@@ -218,19 +394,55 @@ void DrawnScrollWindow(DrawnSurface& surface, int dy, const RECT& rect) {
     const int rows = FloorDiv(dy, h);
     if (left >= right || top >= bottom || rows == 0) return;
     // The pixels land outside the rectangle too, as far as the surface
-    // reaches; what they uncover keeps what it showed.
-    const size_t bytes = sizeof(DrawnCell) * static_cast<size_t>(right - left);
-    auto move = [&](int from) {
-        const int to = from + rows;
-        if (to >= 0 && to < kDrawnRows)
-            std::memmove(&surface.cells[to][left], &surface.cells[from][left], bytes);
-    };
-    if (rows > 0) {
-        for (int r = bottom - 1; r >= top; --r)
-            move(r);
-    } else {
-        for (int r = top; r < bottom; ++r)
-            move(r);
+    // reaches; what they uncover keeps what it showed. The rows that receive:
+    const int first = std::max(top + rows, 0);
+    const int last = std::min(bottom + rows, kDrawnRows);  // one past
+    if (first >= last) return;
+    if (2 * (right - left) <= kDrawnCols) {
+        // A narrow rectangle: its cells are fewer than the rest of the rows'.
+        const size_t bytes = sizeof(DrawnCell) * static_cast<size_t>(right - left);
+        auto move = [&](int to) {
+            std::memmove(&DrawnRow(surface, to)[left], &DrawnRow(surface, to - rows)[left], bytes);
+        };
+        if (rows > 0) {
+            for (int to = last - 1; to >= first; --to)
+                move(to);
+        } else {
+            for (int to = first; to < last; ++to)
+                move(to);
+        }
+        return;
+    }
+    // A wide one (the scroll of a line end): the rows that receive take the
+    // kept rows of those that give, and the cells beside the rectangle are
+    // put back. A row that gives and receives nothing (what the scroll
+    // uncovers) shares its kept row with the one that received it, so it
+    // gets a copy, in a kept row that nothing shows any more.
+    const std::array<uint8_t, kDrawnRows> before = surface.rowAt;
+    DrawnCell beside[kDrawnRows][kDrawnCols];
+    for (int to = first; to < last; ++to) {
+        const DrawnCell* row = surface.kept[before[static_cast<size_t>(to)]];
+        CopyCells(beside[to], row, left);
+        CopyCells(beside[to] + right, row + right, kDrawnCols - right);
+        surface.rowAt[static_cast<size_t>(to)] = before[static_cast<size_t>(to - rows)];
+    }
+    bool shown[kDrawnRows] = {};
+    for (uint8_t k : surface.rowAt)
+        shown[k] = true;
+    int spare = 0;
+    for (int from = std::max(top, first - rows); from < std::min(bottom, last - rows); ++from) {
+        if (from >= first && from < last) continue;  // it received a row too
+        while (shown[spare])
+            ++spare;
+        shown[spare] = true;
+        std::memcpy(surface.kept[spare], surface.kept[before[static_cast<size_t>(from)]],
+                    sizeof surface.kept[spare]);
+        surface.rowAt[static_cast<size_t>(from)] = static_cast<uint8_t>(spare);
+    }
+    for (int to = first; to < last; ++to) {
+        DrawnCell* row = DrawnRow(surface, to);
+        CopyCells(row, beside[to], left);
+        CopyCells(row + right, beside[to] + right, kDrawnCols - right);
     }
 }
 
@@ -246,7 +458,9 @@ HWND DrawnWindow(DrawnSurface* surface) {
 std::string DescribeDrawnRow(const DrawnSurface& surface, int row) {
     std::string out;
     if (row < 0 || row >= kDrawnRows) return out;
-    for (const DrawnCell& cell : surface.cells[row]) {
+    const DrawnCell* cells = DrawnRow(surface, row);
+    for (int c = 0; c < kDrawnCols; ++c) {
+        const DrawnCell& cell = cells[c];
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%02X%c/%06X/%06X ", cell.ch, "slr"[cell.piece % 3],
                       static_cast<unsigned>(cell.text & 0xFFFFFF),

@@ -11,6 +11,7 @@
 // most a window sized for the screen can show of what lies outside it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,11 +40,29 @@ constexpr bool operator==(const DrawnCell& a, const DrawnCell& b) {
            a.back == b.back;
 }
 
+constexpr std::array<uint8_t, kDrawnRows> DrawnRowsInOrder() {
+    std::array<uint8_t, kDrawnRows> order{};
+    for (int r = 0; r < kDrawnRows; ++r)
+        order[static_cast<size_t>(r)] = static_cast<uint8_t>(r);
+    return order;
+}
+
+// The rows are kept in any order: a scroll renumbers them instead of moving
+// their cells. Read them through DrawnRow.
 struct DrawnSurface {
     int16_t cellWidth;  // pixels of a cell, to turn the drawing calls' pixels into cells
     int16_t cellHeight;
-    DrawnCell cells[kDrawnRows][kDrawnCols];
+    std::array<uint8_t, kDrawnRows> rowAt = DrawnRowsInOrder();  // where row r is kept
+    DrawnCell kept[kDrawnRows][kDrawnCols];
 };
+
+// The kDrawnCols cells of row r (0 to kDrawnRows - 1), left to right.
+inline DrawnCell* DrawnRow(DrawnSurface& surface, int r) {
+    return surface.kept[surface.rowAt[static_cast<size_t>(r)]];
+}
+inline const DrawnCell* DrawnRow(const DrawnSurface& surface, int r) {
+    return surface.kept[surface.rowAt[static_cast<size_t>(r)]];
+}
 
 // Every cell a space drawn white on black, as an erased window shows it.
 void ClearDrawnSurface(DrawnSurface& surface, int16_t cellWidth, int16_t cellHeight);

@@ -76,7 +76,7 @@ void PaintDrawnSurface(HWND window, const DrawnSurface& surface) {
     HDC context = GetDC(window);
     HGDIOBJ displaced = SelectObject(context, g_fontState.font);
     for (int r = 0; r < kDrawnRows; ++r) {
-        const DrawnCell* row = surface.cells[r];
+        const DrawnCell* row = DrawnRow(surface, r);
         for (int c = 0; c < kDrawnCols; ++c) {
             const DrawnCell& cell = row[c];
             SetTextColor(context, cell.text);

@@ -261,7 +261,7 @@ WEB_EXPORT PageCell* vidro_cells() {
     int changedCount = 0;
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {
-            const DrawnCell& cell = g_web->surface.cells[r][c];
+            const DrawnCell& cell = DrawnRow(g_web->surface, r)[c];
             const int place = r * kScreenCols + c;
             PageCell& out = g_web->cells[place];
             const PageCell now{CodeOf(cell), cell.text & 0xFFFFFF, cell.back & 0xFFFFFF};
