@@ -139,6 +139,21 @@ inline void StoreSingles(DrawnCell* cells, const uint8_t* b, int from, int to, u
         Store(cells + k, b[k], colours);
 }
 
+// Sixteen cells of eight pairs. As 16-bit words the bytes are the heads of
+// the left halves without their piece (the byte, then the other); the right
+// halves' are the same words with their bytes swapped.
+inline void StoreEightPairs(DrawnCell* cells, const uint8_t* b, const FourCells& f) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i right = _mm_or_si128(_mm_srli_epi16(left, 8), _mm_slli_epi16(left, 8));
+    const __m128i pieces = _mm_set1_epi32(kDrawnLeft | kDrawnRight << 16);
+    const __m128i low = _mm_unpacklo_epi16(left, right);
+    const __m128i high = _mm_unpackhi_epi16(left, right);
+    StoreFour(cells, _mm_unpacklo_epi16(low, pieces), f);
+    StoreFour(cells + 4, _mm_unpackhi_epi16(low, pieces), f);
+    StoreFour(cells + 8, _mm_unpacklo_epi16(high, pieces), f);
+    StoreFour(cells + 12, _mm_unpackhi_epi16(high, pieces), f);
+}
+
 // The lead bytes among 16, as bits. Compared as signed bytes once the top
 // bit is flipped: 0x81-0x9F become 1-31, 0xE0-0xFC become 96-124.
 inline uint32_t LeadBits(const uint8_t* b) {
@@ -177,9 +192,9 @@ inline uint64_t LeadMask(const uint8_t* b, int n) {
 // the second ends it, and so on, so the left halves are the lead bytes at
 // an even distance from the start of their row. Adding a row's first bit
 // carries through the row and clears it, which picks out the rows that
-// start on an even bit. The cells are then stored a glyph at a time, which
-// mostly branches the same way for long: text is mostly all single or all
-// double-byte for a while.
+// start on an even bit. The cells are then stored a stretch at a time:
+// single cells up to the next pair, eight pairs at once, or one pair, so
+// that text which stays single or double-byte for a while branches little.
 inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, uint64_t colours) {
     uint64_t leads = LeadMask(b, n);
     // A lead byte with nothing behind it is a glyph of its own.
@@ -187,18 +202,32 @@ inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, ui
     constexpr uint64_t kEven = 0x5555555555555555ull;
     const uint64_t starts = leads & ~(leads << 1);
     const uint64_t evenRows = leads & ~(leads + (starts & kEven));
-    uint64_t lefts = (evenRows & kEven) | (leads & ~evenRows & ~kEven);
+    const uint64_t lefts = (evenRows & kEven) | (leads & ~evenRows & ~kEven);
     int k = 0;
-    while (lefts != 0) {
-        const int left = std::countr_zero(lefts);
-        lefts &= lefts - 1;
-        StoreSingles(cells, b, k, left, colours);
-        Store(cells + left, Head(b[left], b[left + 1], kDrawnLeft), colours);
-        if (left + 1 == n) return true;
-        Store(cells + left + 1, Head(b[left + 1], b[left], kDrawnRight), colours);
-        k = left + 2;
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
+    const FourCells f = FourCellsOf(colours);
+#endif
+    while (k < n) {
+        const uint64_t ahead = lefts >> k;
+        if ((ahead & 1) == 0) {
+            // Single cells up to the next pair.
+            const int next = ahead == 0 ? n : k + std::countr_zero(ahead);
+            StoreSingles(cells, b, k, next, colours);
+            k = next;
+            continue;
+        }
+#if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
+        if (k + 16 <= n && (ahead & 0xFFFF) == 0x5555) {
+            StoreEightPairs(cells + k, b + k, f);
+            k += 16;
+            continue;
+        }
+#endif
+        Store(cells + k, Head(b[k], b[k + 1], kDrawnLeft), colours);
+        if (k + 1 == n) return true;
+        Store(cells + k + 1, Head(b[k + 1], b[k], kDrawnRight), colours);
+        k += 2;
     }
-    StoreSingles(cells, b, k, n, colours);
     return false;
 }
 
