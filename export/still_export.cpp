@@ -116,7 +116,7 @@ std::vector<uint16_t> ShownGlyphs(const DrawnSurface& drawn) {
     std::vector<bool> shown(65536, false);
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c)
-            shown[GlyphOf(drawn.cells[r][c])] = true;
+            shown[GlyphOf(DrawnRow(drawn, r)[c])] = true;
     }
     std::vector<uint16_t> codes;
     for (uint32_t code = 0; code < 65536; ++code) {
@@ -141,7 +141,7 @@ bool ComposePicture(const DrawnSurface& drawn, const GlyphCacheFile& cache,
     const std::vector<size_t> offsets = MaskOffsets(cache);
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {
-            const DrawnCell& cell = drawn.cells[r][c];
+            const DrawnCell& cell = DrawnRow(drawn, r)[c];
             const uint16_t code = GlyphOf(cell);
             const int found = FindGlyph(cache, code);
             if (found < 0) return false;
