@@ -306,7 +306,7 @@ bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
             continue;
         }
         std::vector<std::string> notes;
-        for (size_t index : PlaylistOf(collection, false, &notes)) {
+        for (size_t index : PlaylistOf(collection, o.all, &notes)) {
             const Member& m = collection.members[index];
             *expansion += m.size;
             add(MemberWord(collection, m, false), DisplayName(word), m.shown,

@@ -18,6 +18,7 @@ extern "C" __attribute__((visibility("default"))) int VidroPlayInWindow(int argc
     ResetPlaylist();
     g_playlist.holdMicros = static_cast<int64_t>(line.holdSeconds * 1e6);
     g_playlist.loop = line.playlistLoop;
+    g_playlist.all = line.all;
     // Several words that each name a source make a playlist; otherwise the
     // text names the one file, folder or archive.
     std::vector<std::string> sources = SourcesFromWords(line.words);

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
             tty.name = DisplayName(sources[0].substr(sources[0].find_last_of('/') + 1));
             tty.holdSeconds = o.holdSeconds;
             tty.loop = o.playlistLoop;
+            tty.all = o.all;
             tty.shownName = DisplayName;
             tty.from = o.from;
             tty.to = o.to;

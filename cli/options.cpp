@@ -166,6 +166,11 @@ const Row kOptionRows[] = {
     {.name = "--loop", .kind = Kind::Set, .modes = kWindow | kTty,
      .field = &CommandLine::playlistLoop, .section = Section::Playlist,
      .help = "after the last file the first plays again"},
+    {.name = "--all", .kind = Kind::Set, .modes = kWindow | kTty | kExportAll,
+     .field = &CommandLine::all, .section = Section::Playlist,
+     .help = "the window, --tty and --export-all: a folder or\n"
+             "an archive gives every file it holds (readme\n"
+             "texts too), not only the .ESC files"},
     {.name = "--tick-ms", .value = "MS", .kind = Kind::Decimal, .modes = kEvery,
      .field = &CommandLine::tickMs, .low = 1, .high = 10000, .decimals = 3,
      .section = Section::Pacing,

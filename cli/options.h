@@ -61,6 +61,9 @@ struct CommandLine {
     // Playlists, in the window and --tty.
     double holdSeconds = 2;     // after a file, before the next
     bool playlistLoop = false;  // --loop: after the last file the first again
+    // The window, --tty and --export-all: a folder or an archive gives every
+    // file it holds, not only those whose names end in .ESC.
+    bool all = false;
 
     // The window, --tty and --export: where playing starts (the picture
     // after a line, or at a time) and the last line played; not given: the

@@ -30,7 +30,11 @@ Stream OpenExportInput(const CommandLine& o, ExportFormat* format, uint64_t* siz
     std::string error;
     const OutputCheck check = CheckOutput(o.output, o.file, &error);
     if (check != OutputCheck::Usable) {
-        if (check == OutputCheck::IsInput) *status = 2;
+        // The input named as the output is a usage error, said as the others are.
+        if (check == OutputCheck::IsInput) {
+            *status = 2;
+            error += " (try 'vidro --help')";
+        }
         ExportFailed(error);
         return nullptr;
     }

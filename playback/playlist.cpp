@@ -2,10 +2,10 @@
 
 #include <utility>
 
-Playlist g_playlist{{}, 0, false, false, kDefaultHoldMicros, -1};
+Playlist g_playlist{{}, 0, false, false, false, kDefaultHoldMicros, -1};
 
 void ResetPlaylist() {
-    g_playlist = Playlist{{}, 0, false, false, kDefaultHoldMicros, -1};
+    g_playlist = Playlist{{}, 0, false, false, false, kDefaultHoldMicros, -1};
 }
 
 void SetPlaylistItems(std::vector<PlaylistItem> items) {

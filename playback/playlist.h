@@ -22,15 +22,16 @@ struct Playlist {
     size_t current;      // index into items
     bool open;           // a playlist is being played (a lone file is none)
     bool loop;           // after the last item the first comes again
+    bool all;            // folders and archives give every file, not only the .ESC ones
     int64_t holdMicros;  // the pause between the end of one item and the next
     int64_t endedAt;     // clock time the current item ended; -1 while it plays
 };
 
 extern Playlist g_playlist;
 
-// Empty, closed, no loop, the default hold.
+// Empty, closed, no loop, only the .ESC files, the default hold.
 void ResetPlaylist();
-// Replaces the items (the hold and loop settings stay); open when there are
+// Replaces the items (the hold, loop and all settings stay); open when there are
 // any; the first item is current.
 void SetPlaylistItems(std::vector<PlaylistItem> items);
 const PlaylistItem* CurrentPlaylistItem();

@@ -50,7 +50,7 @@ void SaySkipped(HWND window, const std::string& why) {
 
 bool StartPlaylist(HWND window, const std::vector<std::string>& sources, bool bareNames) {
     std::vector<std::string> problems;
-    std::vector<PlaylistItem> items = PlaylistOfSources(sources, false, &problems);
+    std::vector<PlaylistItem> items = PlaylistOfSources(sources, g_playlist.all, &problems);
     if (bareNames) {
         for (PlaylistItem& item : items) {
             const size_t slash = item.shown.find_last_of('/');

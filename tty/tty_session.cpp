@@ -90,12 +90,13 @@ int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& op
     ResetPlaylist();
     g_playlist.holdMicros = static_cast<int64_t>(options.holdSeconds * 1e6);
     g_playlist.loop = options.loop;
+    g_playlist.all = options.all;
     g_ttyShownName = options.shownName;
     std::string path = sources.empty() ? std::string() : sources[0];
     TextStream* file = nullptr;
     if (SourcesMakePlaylist(sources)) {
         std::vector<std::string> problems;
-        SetPlaylistItems(PlaylistOfSources(sources, false, &problems));
+        SetPlaylistItems(PlaylistOfSources(sources, g_playlist.all, &problems));
         for (const std::string& problem : problems)
             std::fprintf(stderr, "vidro: %s\n", problem.c_str());
         std::string why = "no animation files in '" + path + "'";

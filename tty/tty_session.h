@@ -12,6 +12,7 @@ struct TtyOptions {
     std::string name;        // the file as the status names it (UTF-8); "" for its path's last part
     double holdSeconds = 2;  // between the files of a playlist
     bool loop = false;       // a playlist goes round again
+    bool all = false;        // folders and archives play every file, not only the .ESC ones
     // How the status names a file of a playlist (UTF-8); the bytes as they are when none.
     std::string (*shownName)(const std::string& name) = nullptr;
     TimelinePosition from;  // where playing starts; not given: the start

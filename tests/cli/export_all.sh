@@ -94,6 +94,12 @@ grep -q '^1 converted, 0 up to date, 1 failed' "$work/fifth" || fail "fifth run:
 grep -q 'missing.esc' "$work/fifth" || fail "the failure is not listed: $(cat "$work/fifth")"
 head -c 8 "$work/out2/a1.png" | grep -q PNG || fail "--format png"
 
+# --all: every file of a folder, its readme too.
+"$vidro" --export-all "$work/out4" --all --format png "$src/anims" >"$work/sixth" 2>&1 ||
+    fail "--all: $(cat "$work/sixth")"
+grep -q '^5 converted, 0 up to date, 0 failed' "$work/sixth" || fail "--all: $(cat "$work/sixth")"
+head -c 8 "$work/out4/anims/readme.png" | grep -q PNG || fail "--all made no readme.png"
+
 # Bad usage.
 "$vidro" --export-all "$work/out3" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--export-all without a source should be bad usage"

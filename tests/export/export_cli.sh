@@ -56,7 +56,8 @@ ln -s same.gif soft.gif
 for out in same.gif hard.gif soft.gif; do
     "$vidro" --export "$out" same.gif 2> err
     [ $? -eq 2 ] || fail "--export $out same.gif should be refused with 2"
-    grep -q "is the input file" err || fail "same-file message: $(cat err)"
+    grep -q "is the input file; it would be overwritten (try 'vidro --help')$" err ||
+        fail "same-file message: $(cat err)"
     cmp -s same.gif anim.esc || fail "--export $out same.gif changed the input"
 done
 # A directory as the output is refused before the endless input is rendered.

@@ -43,6 +43,7 @@ const Read kFromLine = [](const CommandLine& l) { return static_cast<double>(l.f
 const Read kFromMicros = [](const CommandLine& l) { return static_cast<double>(l.from.micros); };
 const Read kToMicros = [](const CommandLine& l) { return static_cast<double>(l.to.micros); };
 const Read kOnce = [](const CommandLine& l) { return l.once ? 1.0 : 0.0; };
+const Read kAll = [](const CommandLine& l) { return l.all ? 1.0 : 0.0; };
 const Read kEndHold = [](const CommandLine& l) { return l.endHold; };
 const Read kColour = [](const CommandLine& l) { return static_cast<double>(l.colour); };
 
@@ -128,6 +129,7 @@ TEST(CommandLine, AnOptionMeansTheSameInEveryMode) {
         {{"--to", "1:02.1234"}, positioned, kToMicros, 0, "not '1:02.1234'"},
         {{"--to", "-3"}, positioned, kToMicros, 0, "not '-3'"},
         {{"--once"}, {Mode::Window, Mode::Tty}, kOnce, 1, ""},
+        {{"--all"}, {Mode::Window, Mode::Tty}, kAll, 1, ""},
         {{"--end-hold", "0.25"}, {Mode::Export}, kEndHold, 0.25, ""},
         {{"--end-hold", "4000"}, {Mode::Export}, kEndHold, 0, "not '4000'"},
         {{"--quiet=yes"}, {Mode::Export}, kSpeed, 0, "--quiet takes no value"},

@@ -151,6 +151,18 @@ TEST_F(WindowPlaylist, AFolderPlaysItsAnimationsWithThePositionInTheCaption) {
     EXPECT_EQ(Row0(), "THREE");
 }
 
+// --all: every file of the folder, the readme too, in the same order.
+TEST_F(WindowPlaylist, AllPlaysEveryFileOfTheFolder) {
+    g_playlist.all = true;
+    Start();
+    ASSERT_EQ(g_playlist.items.size(), 4u);
+    EXPECT_EQ(g_playlist.items[1].path, folder + "/readme.txt");
+    Send(WM_KEYDOWN, VK_NEXT);
+    EXPECT_EQ(Caption(), "SetWindowText \"VIDRO - ANIMS/README.TXT (2/4)\"");
+    PumpLine(window);
+    EXPECT_EQ(Row0(), "not play");
+}
+
 TEST_F(WindowPlaylist, TheNextFileStartsAfterTheHoldAndTheLastOneWaits) {
     g_playlist.holdMicros = 500'000;
     Start();

@@ -574,6 +574,36 @@ TEST(TtyEndToEnd, PlaysAFolderOrAnArchiveAsAPlaylistWithNextAndPrevious) {
     }
 }
 
+// A folder plays its .ESC files; with --all every file it holds.
+TEST(TtyEndToEnd, AllPlaysEveryFileOfAFolder) {
+    char name[] = "/tmp/vidro-tty-all-XXXXXX";
+    const std::string folder = mkdtemp(name);
+    std::ofstream(folder + "/a.esc") << "AAA\n";
+    std::ofstream(folder + "/notes.txt") << "NOTES\n";
+    for (const bool all : {false, true}) {
+        std::vector<std::string> args = {"--tty", folder, "--tick-ms=1", "--hold=3600"};
+        if (all) args.push_back("--all");
+        TtyChild child(args);
+        const std::string count = all ? "(1/2)" : "(1/1)";
+        ASSERT_TRUE(child.ReadUntil([&] {
+            return child.term.Row(0) == "AAA" &&
+                   child.term.Row(25).find(count) != std::string::npos;
+        })) << child.output;
+        if (all) {
+            child.Send("n");
+            ASSERT_TRUE(child.ReadUntil([&] {
+                return child.term.Row(0) == "NOTES" &&
+                       child.term.Row(25).find("/notes.txt (2/2)") != std::string::npos;
+            })) << child.term.Row(25);
+        }
+        child.Send("q");
+        EXPECT_EQ(child.WaitForExit(), 0);
+    }
+    std::remove((folder + "/a.esc").c_str());
+    std::remove((folder + "/notes.txt").c_str());
+    ::rmdir(folder.c_str());
+}
+
 TEST(TtyEndToEnd, SeveralFilesPlayOneAfterAnotherAndTheLastWaits) {
     const std::string folder = PlaylistFolder();
     TtyChild child({"--tty", folder + "/c.esc", folder + "/a.esc", "--tick-ms=1", "--hold=0.01"});
