@@ -4,8 +4,8 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_worker.h"
+#include "cli/gui_module.h"
 #include "cli/options.h"
 #include "collection/collection.h"
 #include "collection/open_animation.h"
@@ -27,16 +29,10 @@
 
 namespace {
 
-const char* const kFormatNames[] = {"gif", "webp", "png"};  // as ExportFormatChoice
-
 struct Job {
     std::string word;  // opens it: a file, FOLDER/FILE or ARCHIVE::MEMBER, as bytes
     BatchEntry entry;
     bool upToDate = false;
-    pid_t pid = -1;
-    int pidfd = -1;
-    int errors = -1;  // the worker's standard error
-    int said = -1;    // its standard output
     bool failed = false;
     std::string error;
 };
@@ -59,7 +55,7 @@ std::string Stem(const std::string& path) {
 
 // What shapes the outputs: the format and the export options given.
 std::string OptionsText(const CommandLine& o) {
-    std::string text = std::string("format=") + kFormatNames[static_cast<int>(o.format)];
+    std::string text = std::string("format=") + kFormatChoices[static_cast<int>(o.format)];
     for (const std::string& option : o.exportOptions)
         text += " " + option;
     return text;
@@ -92,19 +88,6 @@ double PictureDurationMs(const CommandLine& o, long lines) {
     return static_cast<double>(std::max(1L, (lines + 1) / 2)) * o.tickMs / o.speed;
 }
 
-// "vidro: wrote X: 812 frames, 0:45.2 long, ..." from the worker: the length.
-bool ReportedDurationMs(const std::string& said, double* ms) {
-    const size_t frames = said.find(" frame");
-    if (frames == std::string::npos) return false;
-    const size_t comma = said.find(", ", frames);
-    long long minutes = 0, seconds = 0, tenths = 0;
-    if (comma == std::string::npos || std::sscanf(said.c_str() + comma + 2, "%lld:%lld.%lld long",
-                                                  &minutes, &seconds, &tenths) != 3)
-        return false;
-    *ms = static_cast<double>(minutes * 60000 + seconds * 1000 + tenths * 100);
-    return true;
-}
-
 bool MakeFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
@@ -113,9 +96,18 @@ bool MakeFolders(const std::string& path) {
     }
 }
 
+// The folders that the file at path (relative to outDir) goes in.
+bool MakeFoldersFor(const std::string& outDir, const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || MakeFolders(outDir + "/" + path.substr(0, slash));
+}
+
+// A file that is there and not empty (the outputs are synced only once, at
+// the end of a batch: an output that a crash of the machine cut short is
+// made again).
 bool Exists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 bool ReadWhole(const std::string& path, std::string* text) {
@@ -148,78 +140,103 @@ bool WriteWhole(const std::string& path, const std::string& text) {
     return true;
 }
 
-std::string ProgramPath() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "vidro";
-    return std::string(path, static_cast<size_t>(n));
-}
-
-std::vector<std::string> WorkerArguments(const CommandLine& o, const std::string& outDir,
-                                         const Job& job) {
-    std::vector<std::string> args = {ProgramPath(), "--export", outDir + "/" + job.entry.output};
-    args.insert(args.end(), o.exportOptions.begin(), o.exportOptions.end());
-    if (o.format != ExportFormatChoice::Png)
-        args.insert(args.end(), {"--thumbnail", outDir + "/" + job.entry.thumbnail});
-    args.insert(args.end(), {"--", job.word});
-    return args;
-}
-
-bool Start(Job& job, const std::vector<std::string>& args) {
-    job.errors = static_cast<int>(::memfd_create("vidro-worker-errors", MFD_CLOEXEC));
-    job.said = static_cast<int>(::memfd_create("vidro-worker-output", MFD_CLOEXEC));
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    job.pid = ::fork();
-    if (job.pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(job.said >= 0 ? job.said : null, STDOUT_FILENO);
-        if (job.errors >= 0) ::dup2(job.errors, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (job.pid < 0) {
-        job.error = std::string("cannot start a worker: ") + std::strerror(errno);
-        return false;
-    }
-    job.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, job.pid, 0));
-    return true;
-}
+// A worker: a process of its own, so that a crash costs one file, which
+// converts the files it is given one after another, sharing its start-up.
+struct Worker {
+    pid_t pid = -1;
+    int socket = -1;     // jobs out, results in
+    int errors = -1;     // its standard error, a memory file emptied at each job
+    Job* job = nullptr;  // the one it converts now
+};
 
 std::string ReadBack(int fd) {
     std::string text;
     if (fd < 0) return text;
     char buffer[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    off_t at = 0;
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
         text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
     return text;
 }
 
-// The worker has ended: its status, what it said, and the length it made.
-void Finish(Job& job, const CommandLine& o) {
-    int status = 0;
-    ::waitpid(job.pid, &status, 0);
-    if (job.pidfd >= 0) ::close(job.pidfd);
-    std::string errors = ReadBack(job.errors);
-    const std::string said = ReadBack(job.said);
-    job.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (job.failed) {
-        while (!errors.empty() && errors.back() == '\n')
-            errors.pop_back();
-        if (errors.rfind("vidro: ", 0) == 0) errors.erase(0, 7);
-        job.error = !errors.empty()       ? errors
-                    : WIFSIGNALED(status) ? std::string("the worker ended by signal ") +
-                                                std::to_string(WTERMSIG(status))
-                                          : "the worker failed";
-    } else if (o.format == ExportFormatChoice::Png ||
-               !ReportedDurationMs(said, &job.entry.durationMs)) {
-        job.entry.durationMs = PictureDurationMs(o, job.entry.lines);
+bool StartWorker(Worker& w, const CommandLine& o, std::string* error) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *error = std::string("cannot start a worker: ") + std::strerror(errno);
+        return false;
     }
+    w.errors = static_cast<int>(::memfd_create("vidro-worker-errors", MFD_CLOEXEC));
+    std::fflush(nullptr);
+    w.pid = ::fork();
+    if (w.pid == 0) {
+        // The worker keeps its socket as 3 and standard error; nothing else
+        // of the batch's (the other workers' sockets above all) stays open.
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        if (w.errors >= 0) ::dup2(w.errors, STDERR_FILENO);
+        ::dup2(ends[1], 3);
+        ::close_range(4, ~0u, 0);
+        _exit(RunExportWorkerModule(o, 3));
+    }
+    ::close(ends[1]);
+    if (w.pid < 0) {
+        *error = std::string("cannot start a worker: ") + std::strerror(errno);
+        ::close(ends[0]);
+        if (w.errors >= 0) ::close(w.errors);
+        w.errors = -1;
+        return false;
+    }
+    w.socket = ends[0];
+    return true;
+}
+
+// Ends the worker (it ends when its socket closes) and waits for it; its
+// status, as waitpid gives it.
+int StopWorker(Worker& w) {
+    int status = 0;
+    if (w.socket >= 0) ::close(w.socket);
+    if (w.pid > 0) ::waitpid(w.pid, &status, 0);
+    if (w.errors >= 0) ::close(w.errors);
+    w = Worker{};
+    return status;
+}
+
+// What the worker said on standard error, without its "vidro: ".
+std::string WorkerSaid(const Worker& w) {
+    std::string said = ReadBack(w.errors);
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    if (said.rfind("vidro: ", 0) == 0) said.erase(0, 7);
+    return said;
+}
+
+// The worker has answered for its job, or has gone: the job's outcome.
+void Finish(Worker& w, const CommandLine& o) {
+    Job& job = *w.job;
+    w.job = nullptr;
+    BatchResult result;
+    if (ReceiveBatchResult(w.socket, &result)) {
+        job.failed = result.status != 0;
+        if (job.failed) {
+            job.error = WorkerSaid(w);
+            if (job.error.empty()) job.error = "the export failed";
+        } else if (result.lengthMicros >= 0) {
+            job.entry.durationMs = static_cast<double>(result.lengthMicros) / 1000;
+        } else {
+            job.entry.durationMs = PictureDurationMs(o, job.entry.lines);
+        }
+        return;
+    }
+    // It ended during the job: that job fails, and a new worker takes the
+    // rest.
+    const std::string said = WorkerSaid(w);
+    const int status = StopWorker(w);
+    job.failed = true;
+    job.error = !said.empty() ? said
+                : WIFSIGNALED(status)
+                    ? "the worker ended by signal " + std::to_string(WTERMSIG(status))
+                    : "the worker failed";
 }
 
 std::string Clock(double seconds) {
@@ -266,7 +283,7 @@ int Refuse(const std::string& message) {
 // The animations of the sources, named for the output folder.
 bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
     std::vector<std::string> taken = {"index.json", "index.html"};
-    const std::string extension = std::string(".") + kFormatNames[static_cast<int>(o.format)];
+    const std::string extension = std::string(".") + kFormatChoices[static_cast<int>(o.format)];
     auto add = [&](const std::string& word, const std::string& source, const std::string& member,
                    const std::string& shownPath) {
         Job job;
@@ -382,45 +399,59 @@ int ExportAll(const CommandLine& o) {
     progress.shown = !o.quiet && ::isatty(STDERR_FILENO) == 1 && !todo.empty();
     progress.total = todo.size();
     progress.start = start;
-    std::vector<Job*> running;
+    // Each worker is given a file when it has none, until all are given.
+    std::vector<Worker> pool(std::min(workers, todo.size()));
     size_t next = 0;
+    size_t busy = 0;
+    auto count = [&](const Job& job) {
+        ++progress.done;
+        progress.bytesDone += job.entry.bytes;
+        if (job.failed) ++progress.failed;
+    };
     DrawProgress(progress);
-    while (next < todo.size() || !running.empty()) {
-        while (running.size() < workers && next < todo.size()) {
-            Job& job = *todo[next++];
-            const size_t slash = job.entry.output.find_last_of('/');
-            bool made = slash == std::string::npos ||
-                        MakeFolders(outDir + "/" + job.entry.output.substr(0, slash));
-            const size_t thumbSlash = job.entry.thumbnail.find_last_of('/');
-            made = made && (thumbSlash == std::string::npos ||
-                            MakeFolders(outDir + "/" + job.entry.thumbnail.substr(0, thumbSlash)));
-            if (!made) {
-                job.failed = true;
-                job.error = std::string("cannot make its folder: ") + std::strerror(errno);
-            } else if (Start(job, WorkerArguments(o, outDir, job))) {
-                running.push_back(&job);
-                continue;
-            } else {
-                job.failed = true;
+    while (next < todo.size() || busy > 0) {
+        for (Worker& w : pool) {
+            while (w.job == nullptr && next < todo.size()) {
+                Job& job = *todo[next++];
+                if (!MakeFoldersFor(outDir, job.entry.output) ||
+                    !MakeFoldersFor(outDir, job.entry.thumbnail)) {
+                    job.failed = true;
+                    job.error = std::string("cannot make its folder: ") + std::strerror(errno);
+                } else if (w.pid < 0 && !StartWorker(w, o, &job.error)) {
+                    job.failed = true;
+                } else {
+                    const std::string thumbnail = o.format == ExportFormatChoice::Png
+                                                      ? std::string()
+                                                      : outDir + "/" + job.entry.thumbnail;
+                    w.job = &job;
+                    ++busy;
+                    // A worker that has gone is seen as its socket closes.
+                    SendBatchJob(w.socket, {outDir + "/" + job.entry.output, thumbnail, job.word});
+                    continue;
+                }
+                count(job);
             }
-            ++progress.done;
-            ++progress.failed;
         }
         std::vector<pollfd> fds;
-        for (Job* job : running)
-            fds.push_back(pollfd{job->pidfd, POLLIN, 0});
-        if (!fds.empty()) ::poll(fds.data(), fds.size(), progress.shown ? 250 : -1);
-        for (size_t i = fds.size(); i-- > 0;) {
+        std::vector<Worker*> working;
+        for (Worker& w : pool) {
+            if (w.job == nullptr) continue;
+            fds.push_back(pollfd{w.socket, POLLIN, 0});
+            working.push_back(&w);
+        }
+        if (fds.empty()) break;
+        ::poll(fds.data(), fds.size(), progress.shown ? 250 : -1);
+        for (size_t i = 0; i < fds.size(); ++i) {
             if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
-            Job& job = *running[i];
-            Finish(job, o);
-            ++progress.done;
-            progress.bytesDone += job.entry.bytes;
-            if (job.failed) ++progress.failed;
-            running.erase(running.begin() + static_cast<long>(i));
+            const Job& job = *working[i]->job;
+            Finish(*working[i], o);
+            --busy;
+            count(job);
         }
         DrawProgress(progress);
     }
+    for (Worker& w : pool)
+        StopWorker(w);
     if (progress.shown) std::fputs("\r\x1b[K", stderr);
 
     std::vector<BatchEntry> entries;
@@ -435,6 +466,15 @@ int ExportAll(const CommandLine& o) {
             ++upToDate;
         } else {
             ++converted;
+        }
+    }
+    // The workers leave the syncing to the end: the outputs reach the disk
+    // together, before the index names them.
+    if (converted > 0) {
+        const int folder = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
         }
     }
     if (!WriteWhole(outDir + "/index.json", IndexJson(entries)) ||

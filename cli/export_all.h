@@ -1,6 +1,7 @@
 // vidro --export-all OUTDIR SOURCE...: every animation of the sources (files,
-// folders, archives) exported as --export would, each by a worker process of
-// its own, several at a time. The outputs mirror the folders and archives
+// folders, archives) exported as --export would, by worker processes that
+// each convert one file after another, several at a time (a worker that
+// crashes fails only the file it had). The outputs mirror the folders and archives
 // under OUTDIR; OUTDIR/index.json records what was made from what, so that a
 // second run converts only what changed, and OUTDIR/index.html is a contact
 // sheet of the last pictures.

@@ -2,13 +2,17 @@
 // copy of the core, which main() has already paced as the command line says.
 #include "cli/gui_entry.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "cli/batch_worker.h"
 #include "collection/sources.h"
 #include "export/export_command.h"
+#include "export/export_format.h"
 #include "playback/playlist.h"
 #include "shell/qt/play_in_window.h"
 #include "shell/shell_state.h"
@@ -36,6 +40,40 @@ extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandL
     return RunExport(line);
 }
 
+extern "C" __attribute__((visibility("default"))) int VidroExportWorker(const CommandLine& batch,
+                                                                        int socket) {
+    return WithExportPlatform([&] {
+        BatchJob job;
+        while (ReceiveBatchJob(socket, &job)) {
+            // Standard error holds what this job says, for the batch to read.
+            if (::ftruncate(STDERR_FILENO, 0) == 0) ::lseek(STDERR_FILENO, 0, SEEK_SET);
+            CommandLine line = batch;
+            line.mode = Mode::Export;
+            line.file = job.word;
+            line.output = job.output;
+            line.quiet = true;
+            line.syncOutput = false;
+            ExportFormat format;
+            const bool page = FormatFromPath(job.output, &format) && format == ExportFormat::Html;
+            line.thumbnail = page ? std::string() : job.thumbnail;
+            ExportReport report;
+            BatchResult result;
+            result.status = ExportFile(line, &report);
+            if (result.status == 0 && page && !job.thumbnail.empty()) {
+                // A page draws nothing: its thumbnail is the picture after
+                // the last line.
+                line.output = job.thumbnail;
+                line.at = -1;
+                result.status = ExportFile(line);
+            }
+            result.lengthMicros = report.lengthMicros;
+            if (!SendBatchResult(socket, result)) break;
+        }
+        return 0;
+    });
+}
+
 // The loader casts the symbols to these types.
 static_assert(std::is_same_v<decltype(&VidroPlayInWindow), VidroWindowEntry>);
 static_assert(std::is_same_v<decltype(&VidroExport), VidroExportEntry>);
+static_assert(std::is_same_v<decltype(&VidroExportWorker), VidroExportWorkerEntry>);

@@ -1,4 +1,4 @@
-// The two entries of the window and export module, shared by the module and
+// The entries of the window and export module, shared by the module and
 // the program that loads it.
 #pragma once
 
@@ -7,6 +7,10 @@
 inline constexpr const char* kGuiModuleName = "vidro-gui.so";
 inline constexpr const char* kWindowEntryName = "VidroPlayInWindow";
 inline constexpr const char* kExportEntryName = "VidroExport";
+inline constexpr const char* kExportWorkerEntryName = "VidroExportWorker";
 
 using VidroWindowEntry = int (*)(int argc, char** argv, const CommandLine& line);
 using VidroExportEntry = int (*)(const CommandLine& line);
+// A worker of --export-all: the jobs of the socket (cli/batch_worker.h),
+// each exported with the batch's options, until the batch closes it.
+using VidroExportWorkerEntry = int (*)(const CommandLine& line, int socket);

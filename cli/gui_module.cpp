@@ -79,3 +79,8 @@ int RunExportMode(const CommandLine& line) {
     if (ExportPictureFromCache(line, GuiModulePath(), &status)) return status;
     return RunExportModule(line);
 }
+
+int RunExportWorkerModule(const CommandLine& line, int socket) {
+    auto* entry = reinterpret_cast<VidroExportWorkerEntry>(Symbol(kExportWorkerEntryName));
+    return entry != nullptr ? entry(line, socket) : 1;
+}

@@ -17,3 +17,6 @@ int RunExportModule(const CommandLine& line);
 // The export, from the glyph cache when that can draw it (a PNG of glyphs
 // drawn before), else through the module.
 int RunExportMode(const CommandLine& line);
+// A worker of --export-all on socket (cli/batch_worker.h); 1 when the
+// module cannot be loaded.
+int RunExportWorkerModule(const CommandLine& line, int socket);

@@ -80,7 +80,6 @@ struct Row {
 
 constexpr double kLastLine = 2000000000;                           // line numbers: 0 to this
 const char* const kColourChoices[] = {"always", "never", "auto"};  // as ColourChoice
-const char* const kFormatChoices[] = {"gif", "webp", "png"};       // as ExportFormatChoice
 const char* const kStatusChoices[] = {"auto", "always", "never"};  // as StatusChoice
 
 // clang-format off
@@ -224,8 +223,10 @@ const Row kOptionRows[] = {
              "OUTDIR/index.html; what is up to date is skipped;\n"
              "takes the export's options"},
     {.name = "--format", .value = "FMT", .kind = Kind::Choice, .modes = kExportAll,
-     .field = &Choose<&CommandLine::format>, .choices = kFormatChoices, .choiceCount = 3,
-     .section = Section::Export, .help = "--export-all: gif (default), webp or png"},
+     .field = &Choose<&CommandLine::format>, .choices = kFormatChoices, .choiceCount = 4,
+     .section = Section::Export,
+     .help = "--export-all: gif (default), webp, png or html\n"
+             "(a page for each file, as --export x.html makes)"},
     {.name = "--jobs", .alias = "-j", .value = "N", .kind = Kind::Whole, .modes = kExportAll,
      .field = &CommandLine::jobs, .low = 1, .high = 1024, .section = Section::Export,
      .help = "--export-all: N workers at a time (default: one\n"
@@ -483,6 +484,9 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         const bool png = line.format == ExportFormatChoice::Png;
         if (png && (given_("--from") || given_("--to") || given_("--loop")))
             return "a PNG takes --at, not --from, --to or --loop";
+        if (line.format == ExportFormatChoice::Html &&
+            (given_("--from") || given_("--to") || given_("--loop")))
+            return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
     }
     if (line.mode == Mode::Export) {

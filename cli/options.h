@@ -32,7 +32,9 @@
 
 enum class Mode : int16_t { Window, Dump, Trace, Print, Tty, Export, List, Tokens, ExportAll };
 
-enum class ExportFormatChoice : int16_t { Gif, Webp, Png };
+enum class ExportFormatChoice : int16_t { Gif, Webp, Png, Html };
+// Their names, as --format takes them and as the outputs end.
+inline constexpr const char* kFormatChoices[] = {"gif", "webp", "png", "html"};
 enum class ColourChoice : int16_t { Always, Never, Auto };
 enum class StatusChoice : int16_t { Auto, Always, Never };
 
@@ -92,8 +94,11 @@ struct CommandLine {
     std::string outDir;
     ExportFormatChoice format = ExportFormatChoice::Gif;
     long jobs = 0;  // workers at a time; 0: one a core
-    // The export options given, as a worker of the batch is given them.
+    // The export options given, as the index records them.
     std::vector<std::string> exportOptions;
+    // Not an option: an export syncs what it writes to the disk; a batch's
+    // workers leave that to the batch, which syncs its folder once.
+    bool syncOutput = true;
 };
 
 // What the command line asks for.

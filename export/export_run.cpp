@@ -312,6 +312,7 @@ int ExportRecording(const CommandLine& o, TextStream* stream) {
                               std::llround(o.endHold * 1e6)};
     OutputFile out;
     CastResult result{};
+    out.sync = o.syncOutput;
     const bool ok =
         BeginOutput(out, o.output) && WriteCast(stream, options, out, &result) && CommitOutput(out);
     if (!ok) {
@@ -334,7 +335,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int ExportFile(const CommandLine& o) {
+int ExportFile(const CommandLine& o, ExportReport* report) {
+    ExportReport ignored;
+    if (report == nullptr) report = &ignored;
     ExportFormat format;
     uint64_t size = 0;
     int status = 0;
@@ -343,6 +346,7 @@ int ExportFile(const CommandLine& o) {
     if (format == ExportFormat::Cast) return ExportRecording(o, stream.get());
     if (format == ExportFormat::Html || format == ExportFormat::Glyphs) {
         OutputFile out;
+        out.sync = o.syncOutput;
         std::string error;
         bool ok = BeginOutput(out, o.output) &&
                   ExportWeb(o, format == ExportFormat::Html, out, &error) && CommitOutput(out);
@@ -358,6 +362,7 @@ int ExportFile(const CommandLine& o) {
     HWND window = StartExportScreen(o);
     if (window == nullptr) return ExportFailed("cannot create the drawing surface");
     OutputFile out;
+    out.sync = o.syncOutput;
     bool ok = BeginOutput(out, o.output);
     std::string problem;
     if (ok) {
@@ -374,6 +379,7 @@ int ExportFile(const CommandLine& o) {
         if (ok && !o.thumbnail.empty()) {
             // The last picture of the animation, for a contact sheet.
             OutputFile thumbnail;
+            thumbnail.sync = o.syncOutput;
             if (!BeginOutput(thumbnail, o.thumbnail) || !WriteSurfacePng(thumbnail, window) ||
                 !CommitOutput(thumbnail)) {
                 AbandonOutput(thumbnail);
@@ -383,6 +389,8 @@ int ExportFile(const CommandLine& o) {
             }
         }
         if (ok) {
+            report->frames = run.frames;
+            if (!picture) report->lengthMicros = run.length;
             const std::string what =
                 picture ? "the picture after line " + std::to_string(run.play.line)
                         : CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long";
@@ -406,6 +414,10 @@ int RunExport(const CommandLine& o) {
     int status = 0;
     if (!OpenExportInput(o, &format, &size, &status)) return status;  // before Qt says anything
     if (format == ExportFormat::Cast) return ExportFile(o);           // no drawing at all
+    return WithExportPlatform([&] { return ExportFile(o); });
+}
+
+int WithExportPlatform(const std::function<int()>& work) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
     static int argc = 1;
@@ -413,5 +425,5 @@ int RunExport(const CommandLine& o) {
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     UseQtPlatform();
-    return ExportFile(o);
+    return work();
 }

@@ -229,7 +229,7 @@ bool PatchOutput(OutputFile& out, uint64_t offset, const void* data, size_t size
 
 bool CommitOutput(OutputFile& out) {
     if (!Flush(out)) return false;
-    if (::fchmod(out.fd, out.mode) != 0 || ::fsync(out.fd) != 0) {
+    if (::fchmod(out.fd, out.mode) != 0 || (out.sync && ::fsync(out.fd) != 0)) {
         return Fail(out, "cannot write '" + out.path + "'", errno);
     }
     if (out.tempPath.empty()) {

@@ -21,6 +21,9 @@ struct OutputFile {
     mode_t mode = 0;  // the permissions the output gets
     std::vector<unsigned char> buffer;
     std::string error;  // the first failure, for the message
+    // Committing syncs the file to the disk first; a batch of many files
+    // syncs its folder once instead, before its index names them.
+    bool sync = true;
 };
 
 // What stands where the output goes, checked before any work.
@@ -40,7 +43,8 @@ bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed = t
 bool WriteOutput(OutputFile& out, const void* data, size_t size);
 // Overwrites bytes already written (flushing the buffer first).
 bool PatchOutput(OutputFile& out, uint64_t offset, const void* data, size_t size);
-// Flushes, syncs and puts the temporary file in the output's place.
+// Flushes, syncs (unless told not to) and puts the temporary file in the
+// output's place.
 bool CommitOutput(OutputFile& out);
 // Removes the temporary file; safe to call more than once.
 void AbandonOutput(OutputFile& out);

@@ -6,6 +6,7 @@
 # Run as: bash export_all.sh <vidro> <source dir>
 set -u
 vidro=$1
+source_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -99,6 +100,56 @@ head -c 8 "$work/out2/a1.png" | grep -q PNG || fail "--format png"
     fail "--all: $(cat "$work/sixth")"
 grep -q '^5 converted, 0 up to date, 0 failed' "$work/sixth" || fail "--all: $(cat "$work/sixth")"
 head -c 8 "$work/out4/anims/readme.png" | grep -q PNG || fail "--all made no readme.png"
+
+# One worker converts file after file: what one file leaves behind (colours,
+# a saved cursor, the screen) never shows in the next. Each output is the
+# one a lone --export makes.
+mkdir -p "$work/turns"
+printf '\033[1;5;31;47mred on white\033[s\033[10;40H\033[7mreverse\n\033[2;1H\033[K\n' >"$work/turns/a.esc"
+printf 'plain\n\033[u*\nsecond\n' >"$work/turns/b.esc"
+"$vidro" --export-all "$work/out5" -j 1 "$work/turns" >"$work/seventh" 2>&1 || fail "turns: $(cat "$work/seventh")"
+for f in a b; do
+    "$vidro" --export "$work/$f.gif" --thumbnail "$work/$f.png" "$work/turns/$f.esc" >/dev/null 2>&1
+    cmp -s "$work/out5/turns/$f.gif" "$work/$f.gif" || fail "$f.gif in a batch differs from its lone export"
+    cmp -s "$work/out5/thumbnails/turns/$f.png" "$work/$f.png" || fail "$f's thumbnail differs"
+done
+
+# A worker that dies takes only its file with it; a new one converts the rest.
+mkdir -p "$work/crash"
+cp "$source_dir/examples/demo.esc" "$work/crash/a_long.esc"
+printf 'b\n' >"$work/crash/b.esc"
+printf 'c\n' >"$work/crash/c.esc"
+"$vidro" --export-all "$work/out6" -j 1 "$work/crash" >"$work/eighth" 2>&1 &
+batch=$!
+worker=
+for _ in $(seq 1 500); do
+    worker=$(pgrep -P "$batch" | head -1)
+    [ -n "$worker" ] && break
+    sleep 0.01
+done
+[ -n "$worker" ] && kill -KILL "$worker"
+wait "$batch"
+status=$?
+[ $status -eq 1 ] || fail "a killed worker should fail the batch with 1, not $status: $(cat "$work/eighth")"
+grep -q '^2 converted, 0 up to date, 1 failed' "$work/eighth" || fail "killed worker: $(cat "$work/eighth")"
+grep -q 'a_long.esc: the worker ended by signal 9' "$work/eighth" || fail "killed worker: $(cat "$work/eighth")"
+[ -s "$work/out6/crash/c.gif" ] && [ ! -e "$work/out6/crash/a_long.gif" ] || fail "killed worker outputs"
+
+# --format html: a page for each file, as --export x.html makes it, with a
+# thumbnail on the contact sheet that links to it.
+if "$vidro" --export "$work/probe.html" "$src/a1.esc" >/dev/null 2>&1; then
+    "$vidro" --export-all "$work/out7" --format html "$src/anims" "$src/games.zip" >"$work/ninth" 2>&1 ||
+        fail "html: $(cat "$work/ninth")"
+    grep -q '^6 converted, 0 up to date, 0 failed' "$work/ninth" || fail "html: $(cat "$work/ninth")"
+    "$vidro" --export "$work/a2.html" "$src/anims/a2.esc" >/dev/null
+    cmp -s "$work/out7/anims/a2.html" "$work/a2.html" || fail "the batch's page differs from --export's"
+    grep -q 'href="games.zip/TWO.html"' "$work/out7/index.html" || fail "the sheet links no page"
+    head -c 8 "$work/out7/thumbnails/games.zip/TWO.png" | grep -q PNG || fail "no thumbnail of a page"
+    python3 -c 'import json,sys; a=json.load(open(sys.argv[1]))["animations"]; assert all(x["output"].endswith(".html") for x in a), a' \
+        "$work/out7/index.json" || fail "html index"
+else
+    echo "this vidro has no web player: --format html not checked"
+fi
 
 # Bad usage.
 "$vidro" --export-all "$work/out3" >/dev/null 2>&1

@@ -270,8 +270,8 @@ TEST(CommandLine, LoopIsAPlaylistFlagOrAnExportCount) {
     }
 }
 
-// A batch takes several sources, its own options, and hands the export's
-// options on to its workers as they were given.
+// A batch takes several sources, its own options, and the export's
+// options, which its index records as they were given.
 TEST(CommandLine, ExportAllHandsTheExportOptionsOnToItsWorkers) {
     CommandLine line;
     ASSERT_EQ(Parse({"--export-all", "out", "--cell", "4x8", "-j", "2", "--format=webp",
@@ -290,7 +290,8 @@ TEST(CommandLine, ExportAllHandsTheExportOptionsOnToItsWorkers) {
         const char* error;
     } bad[] = {
         {{"--export-all", "out"}, "no source named"},
-        {{"--export-all", "out", "--format", "bmp", "a"}, "--format takes gif, webp or png"},
+        {{"--export-all", "out", "--format", "bmp", "a"}, "--format takes gif, webp, png or html"},
+        {{"--export-all", "out", "--format", "html", "--to", "9", "a"}, "a web export plays"},
         {{"--export-all", "out", "--format", "png", "--loop", "2", "a"}, "a PNG takes --at"},
         {{"--export-all", "out", "--thumbnail", "t.png", "a"}, "--thumbnail applies to --export"},
         {{"--export", "o.gif", "-j", "2", "a"}, "--jobs applies to --export-all"},
