@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page, the shell completions and the licence: installed by
 # cmake --install, the page renders cleanly and describes every option of
-# --help, and the bash completion offers options, values and file types.
+# --help, and the bash and zsh completions offer options, values and file
+# types.
 # Run as: bash manual.sh <vidro> <source dir>
 set -u
 vidro=$1
@@ -27,7 +28,46 @@ for option in $("$vidro" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -
     grep -q -- "$option" <<<"$text" || fail "the manual page does not describe $option"
 done
 
-zsh -n "$dest/usr/share/zsh/site-functions/_vidro" || fail "the zsh completion does not parse"
+# ZSH_OFFERS LINE: what the installed zsh completion offers for LINE, one a
+# line: an interactive zsh -f on a pseudo-terminal, compinit over the
+# installed folder, TAB typed after LINE; every match added is printed.
+zsh_offers() {
+    zsh -f -c '
+        zmodload zsh/zpty || exit 1
+        zpty z zsh -f -i
+        zpty -w z "PS1=\"%% \"; fpath=($1 \$fpath); path=($2 \$path); autoload -Uz compinit; compinit -u -D"
+        zpty -w z "compadd() { local -a got; builtin compadd -O got \"\$@\"; print -r -- \"@\"\"@ \${(j: :)got}\"; builtin compadd \"\$@\"; }"
+        zpty -w z "_offer() { _main_complete; print -r -- @@\"\"END; }; zle -C offer complete-word _offer; bindkey \"^I\" offer"
+        zpty -w -n z "$3"$'"'"'\t'"'"'
+        out=
+        integer deadline=$(( SECONDS + 30 ))
+        while (( SECONDS < deadline )) && [[ $out != *@@END* ]]; do
+            if zpty -r -t z chunk; then out+=$chunk; else sleep 0.05; fi
+        done
+        zpty -d z
+        print -r -- "$out"
+    ' _ "$dest/usr/share/zsh/site-functions" "$bindir" "$1" |
+        tr -d '\r' | grep -o '@@ .*' | sed 's/^@@ //' | tr ' ' '\n' | grep -v -e '^$' -e '^@@END$' | sort -u
+}
+bindir=$(cd "$(dirname "$vidro")" && pwd)
+if command -v zsh >/dev/null; then
+    zsh -n "$dest/usr/share/zsh/site-functions/_vidro" || fail "the zsh completion does not parse"
+    (
+        cd "$(mktemp -d)" || exit 1
+        trap 'rm -rf "$PWD"' EXIT
+        touch a.esc B.ESC c.txt d.lzh e.gif
+        got=$(zsh_offers "vidro --ex" | tr '\n' ' ')
+        [ "$got" = "--export --export-all " ] || { echo "FAIL: zsh, vidro --ex: $got"; exit 1; }
+        got=$(zsh_offers "vidro --color=" | tr '\n' ' ')
+        [ "$got" = "always auto never " ] || { echo "FAIL: zsh, --color values: $got"; exit 1; }
+        got=$(zsh_offers "vidro " | grep -v '^-' | tr '\n' ' ')
+        [ "$got" = "B.ESC a.esc d.lzh " ] || { echo "FAIL: zsh, files: $got"; exit 1; }
+        got=$(zsh_offers "vidro --export=" | tr '\n' ' ')
+        [ "$got" = "e.gif " ] || { echo "FAIL: zsh, export outputs: $got"; exit 1; }
+    ) || failures=$((failures + 1))
+else
+    echo "zsh not installed: the zsh completion not checked"
+fi
 
 # COMPLETE LINE: what the bash completion offers for LINE (words split at
 # blanks; a trailing blank starts a new word).
