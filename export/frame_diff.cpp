@@ -27,14 +27,22 @@ QRect ChangedRect(const QImage& a, const QImage& b) {
     for (int y = top; y <= bottom; ++y) {
         const uint32_t* pa = Row(a, y);
         const uint32_t* pb = Row(b, y);
-        int x = 0;
-        while (x < left && pa[x] == pb[x])
-            ++x;
-        if (x < left) left = x;
-        int z = width - 1;
-        while (z > right && pa[z] == pb[z])
-            --z;
-        if (z > right) right = z;
+        // Most rows change nowhere outside the columns found so far: the
+        // pixels are looked at one by one only where they do.
+        if (left > 0 && std::memcmp(pa, pb, static_cast<size_t>(left) * 4) != 0) {
+            int x = 0;
+            while (pa[x] == pb[x])
+                ++x;
+            left = x;
+        }
+        const int after = right + 1;
+        if (after < width &&
+            std::memcmp(pa + after, pb + after, static_cast<size_t>(width - after) * 4) != 0) {
+            int z = width - 1;
+            while (pa[z] == pb[z])
+                --z;
+            right = z;
+        }
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }

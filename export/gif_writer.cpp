@@ -128,7 +128,12 @@ bool WriteGifFrame(GifWriter* writer, const QImage& frame, int delay) {
             const int end = std::min(rect.right() + 1, (x / kBlock + 1) * kBlock);
             const size_t bytes = static_cast<size_t>(end - x) * 4;
             GifPixelType* out = line + (x - rect.left());
-            if (!writer->first && std::memcmp(pixels + x, shown + x, bytes) == 0) {
+            // (A whole block is compared by a size known here, inline.)
+            const bool same =
+                !writer->first &&
+                (end - x == kBlock ? std::memcmp(pixels + x, shown + x, kBlock * 4) == 0
+                                   : std::memcmp(pixels + x, shown + x, bytes) == 0);
+            if (same) {
                 std::memset(out, transparent, static_cast<size_t>(end - x));
             } else {
                 for (int i = x; i < end; ++i)
