@@ -24,6 +24,6 @@ for j in 1 2 4 8; do
     end=$(date +%s.%N)
     t=$(echo "$end - $start" | bc -l)
     [ -z "$base" ] && base=$t
-    printf -- '-j %d: %6.2f s, %5.2f x the speed of -j 1 (goal %.1f)\n' "$j" "$t" \
-        "$(echo "$base / $t" | bc -l)" "$(echo "0.8 * $j" | bc -l)"
+    printf -- '-j %d: %6.2f s (%3.0f ms a file), %5.2f x the speed of -j 1 (goal %.1f)\n' "$j" "$t" \
+        "$(echo "1000 * $t / $files" | bc -l)" "$(echo "$base / $t" | bc -l)" "$(echo "0.8 * $j" | bc -l)"
 done
