@@ -121,9 +121,17 @@ printf 'b\n' >"$work/crash/b.esc"
 printf 'c\n' >"$work/crash/c.esc"
 "$vidro" --export-all "$work/out6" -j 1 "$work/crash" >"$work/eighth" 2>&1 &
 batch=$!
+# The batch's child, from /proc (no procps needed).
+child_of() {
+    local stat
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid _ _ ppid _ <"$stat" 2>/dev/null || continue
+        [ "$ppid" = "$1" ] && { echo "$pid"; return; }
+    done
+}
 worker=
 for _ in $(seq 1 500); do
-    worker=$(pgrep -P "$batch" | head -1)
+    worker=$(child_of "$batch")
     [ -n "$worker" ] && break
     sleep 0.01
 done
