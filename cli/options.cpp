@@ -652,7 +652,8 @@ std::string RowsText(bool exportOnly, Section section) {
             left += mode ? ' ' : '=';
             left += row.value;
         }
-        if (row.kind == Kind::ModeText) left += " FILE";
+        if (row.kind == Kind::ModeText)
+            left += row.mode == Mode::ExportAll ? " SOURCE..." : " FILE";
         text += left;
         const char* help = row.help;
         if (left.size() + 1 > kColumn) {

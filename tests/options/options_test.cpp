@@ -306,8 +306,9 @@ TEST(CommandLine, ExportAllHandsTheExportOptionsOnToItsWorkers) {
 TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
     const std::string help = HelpText("  keys\n");
     const std::string exportHelp = ExportHelpText();
-    for (const char* name : {"--dump FILE", "--after=N", "--tick-ms=MS", "--speed=F", "--baud=N",
-                             "--export OUT FILE", "--cell=WxH", "-q, --quiet", "-V, --version"})
+    for (const char* name :
+         {"--dump FILE", "--after=N", "--tick-ms=MS", "--speed=F", "--baud=N", "--export OUT FILE",
+          "--export-all OUTDIR SOURCE...", "--cell=WxH", "-q, --quiet", "-V, --version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     for (const char* name : {"--tick-ms=MS", "--cell=WxH", "--loop=N", "-h, --help"})
         EXPECT_NE(exportHelp.find(name), std::string::npos) << name;
