@@ -86,18 +86,20 @@ std::string FormatStatus(const StatusFacts& facts, int width) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "  %gx  ", facts.speed);
     rest += speed + StateText(facts);
+    const std::string position = facts.position.empty() ? "" : " " + facts.position;
 
     const int restWidth = static_cast<int>(rest.size());
     int nameWidth = 0;
     const std::string whole = Fit(facts.name, 1 << 30, &nameWidth);
-    if (nameWidth + restWidth <= width) return whole + rest;
+    const int positionWidth = static_cast<int>(position.size());
+    if (nameWidth + positionWidth + restWidth <= width) return whole + position + rest;
     // Shortened, the name ends with "~" so that it is not taken for the whole.
-    const int room = width - restWidth - 1;
+    const int room = width - positionWidth - restWidth - 1;
     if (room >= 4) {
         std::string name = Fit(facts.name, room, nullptr);
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
-        return name + "~" + rest;
+        return name + "~" + position + rest;
     }
     return Fit(rest.substr(2), width, nullptr);
 }

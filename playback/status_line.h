@@ -7,20 +7,22 @@
 #include <string>
 
 struct StatusFacts {
-    std::string name;     // the file (or the member of an archive) as UTF-8
-    long line;            // the last line shown, 0 the start string; negative: not known
-    long lines;           // the file's last line; negative when not known
-    int64_t atMicros;     // when the line shown is shown, from the start
-    int64_t totalMicros;  // the whole run; negative when not known
+    std::string name;      // the file (or the member of an archive) as UTF-8
+    std::string position;  // its place in a playlist, "(3/12)"; empty without one
+    long line;             // the last line shown, 0 the start string; negative: not known
+    long lines;            // the file's last line; negative when not known
+    int64_t atMicros;      // when the line shown is shown, from the start
+    int64_t totalMicros;   // the whole run; negative when not known
     double speed;
     bool paused;
     bool atEnd;  // the end of the file has been met and nothing more plays
     bool endless;
 };
 
-// "NAME  line n / N  mm:ss / mm:ss  1.5x  playing", at most width
+// "NAME (3/12)  line n / N  mm:ss / mm:ss  1.5x  playing", at most width
 // characters (a double-width character counts two): the name is shortened
-// first, then the end is cut. Control characters in the name show as '?'.
+// first (its position stays whole), then the end is cut. Control characters in the name show as
+// '?'.
 std::string FormatStatus(const StatusFacts& facts, int width);
 
 // The longest start of text that takes at most width columns, with

@@ -45,8 +45,7 @@ std::string Shown(const std::string& name) {
 
 // The status names the playlist's file with its position.
 void NameCurrentItem() {
-    if (const PlaylistItem* item = CurrentPlaylistItem())
-        g_ttyPlayer.name = Shown(item->shown) + " " + PlaylistPosition();
+    if (const PlaylistItem* item = CurrentPlaylistItem()) g_ttyPlayer.name = Shown(item->shown);
 }
 
 // The file that plays is closed first: the members of one archive share its
@@ -100,7 +99,7 @@ bool StepTtyFile(int direction) {
     ForgetHeldLine();
     RestartPacing();
     NameCurrentItem();
-    Say(why.empty() ? g_ttyPlayer.name : "skipped: " + why);
+    Say(why.empty() ? g_ttyPlayer.name + " " + PlaylistPosition() : "skipped: " + why);
     return opened;
 }
 
@@ -176,6 +175,7 @@ std::string StatusOf(const StatusFacts& facts, int width) {
     if (MessageShows()) return FitToColumns(g_ttyPlayer.message, width);
     StatusFacts named = facts;
     named.name = g_ttyPlayer.name;
+    named.position = PlaylistPosition();
     return FormatStatus(named, width);
 }
 

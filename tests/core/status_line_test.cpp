@@ -62,6 +62,11 @@ TEST(StatusLine, ANarrowLineShortensTheNameFirstAndShowsNoControls) {
     EXPECT_EQ(FormatStatus(f, 60), "a very long~  line 123 / 4567  01:23 / 62:05  1.5x  playing");
     EXPECT_EQ(FormatStatus(f, 30), "line 123 / 4567  01:23 / 62:05");
     EXPECT_EQ(FormatStatus(f, 0), "");
+    // A playlist's position is never cut with the name.
+    f.position = "(3/12)";
+    EXPECT_EQ(FormatStatus(f, 80),
+              "a very long name of an an~ (3/12)  line 123 / 4567  01:23 / 62:05  1.5x  playing");
+    f.position.clear();
     // Japanese takes two columns a character; it is never cut in half.
     f.name = "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a.esc";  // あいうえお.esc
     EXPECT_EQ(
