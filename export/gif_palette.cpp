@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interpreter/attributes.h"
+
 namespace {
 
 uint64_t Hash(uint32_t rgb) {
@@ -107,16 +109,11 @@ GifPalette MakeGifPalette(int bits, int blendLevels) {
     palette.bits = bits;
     palette.blendLevels = blendLevels;
     palette.capacity = (1 << bits) - 1;
-    // Black, the seven colours at 191 and at 255, and grey.
-    palette.rgb[palette.count++] = 0;
-    for (const uint32_t level : {191u, 255u}) {
-        for (uint32_t colour = 1; colour < 8; ++colour) {
-            palette.rgb[palette.count++] = ((colour & 1) != 0 ? level << 16 : 0) |
-                                           ((colour & 2) != 0 ? level << 8 : 0) |
-                                           ((colour & 4) != 0 ? level : 0);
-        }
+    for (const Rgb& c : ScreenColours()) {
+        palette.rgb[palette.count++] = static_cast<uint32_t>(c.red) << 16 |
+                                       static_cast<uint32_t>(c.green) << 8 |
+                                       static_cast<uint32_t>(c.blue);
     }
-    palette.rgb[palette.count++] = 0x7f7f7f;
     palette.screenColours = palette.count;
     palette.entries.assign(1024, 0);
     for (int i = 0; i < palette.count; ++i) {

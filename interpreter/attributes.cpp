@@ -1,5 +1,6 @@
 #include "interpreter/attributes.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screen/screen_model.h"
@@ -20,6 +21,10 @@ constexpr PaletteEntry kPalette[8] = {
     {false, true, true},    // cyan
     {true, true, true},     // white
 };
+
+// The greys that black is in mode 1, as a foreground and as a background.
+constexpr int16_t kGreyForeground = 127;
+constexpr int16_t kGreyBackground = 191;
 
 constexpr Rgb PaletteColour(int index, int16_t mode, int16_t blackInMode1) {
     if (index == 0) {
@@ -86,9 +91,11 @@ constexpr ColourEffects MakeColourEffects() {
                 const int code = 30 + i;
                 ColourEffect& e = effects[fgMode1][bgMode1][i];
                 if (code <= 37) {
-                    e = ColourEffect{true, PaletteColour(code - 30, fgMode, 127), kBlack};
+                    e = ColourEffect{true, PaletteColour(code - 30, fgMode, kGreyForeground),
+                                     kBlack};
                 } else if (code >= 40) {
-                    e = ColourEffect{true, kBlack, PaletteColour(code - 40, bgMode, 191)};
+                    e = ColourEffect{true, kBlack,
+                                     PaletteColour(code - 40, bgMode, kGreyBackground)};
                 }
             }
         }
@@ -108,4 +115,21 @@ void ApplyColour(int16_t code) {
     if (!e.changes) return;
     SetForeground(e.fg.red, e.fg.green, e.fg.blue);
     SetBackground(e.bg.red, e.bg.green, e.bg.blue);
+}
+
+std::vector<Rgb> ScreenColours() {
+    std::vector<Rgb> colours{kBlack};
+    const auto add = [&colours](Rgb c) {
+        const bool known = std::any_of(colours.begin(), colours.end(), [c](Rgb k) {
+            return k.red == c.red && k.green == c.green && k.blue == c.blue;
+        });
+        if (!known) colours.push_back(c);
+    };
+    for (const int16_t mode : {int16_t{7}, int16_t{1}}) {
+        for (int i = 1; i < 8; ++i)
+            add(PaletteColour(i, mode, 0));
+    }
+    add(PaletteColour(0, 1, kGreyForeground));
+    add(PaletteColour(0, 1, kGreyBackground));
+    return colours;
 }

@@ -2,6 +2,10 @@
 // the reverse shift, and the codes that change nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "interpreter/attributes.h"
 #include "test_support.h"
 
@@ -131,3 +135,34 @@ TEST(ApplyAttribute, NeitherTouchesTheSavedModes) {
 }
 
 }  // namespace
+
+// The GIF export puts ScreenColours first in its palette so that text and
+// backgrounds always show exactly: every colour that any code gives, in any
+// mode, must be in it, each once.
+TEST(ScreenColours, HoldEveryColourTheCodesGiveOnce) {
+    const std::vector<Rgb> colours = ScreenColours();
+    std::set<std::string> listed;
+    for (const Rgb& c : colours)
+        listed.insert(RgbText(c));
+    EXPECT_EQ(listed.size(), colours.size());
+    EXPECT_EQ(RgbText(colours.front()), "000000");
+
+    std::set<std::string> given;
+    for (const int16_t mode : {int16_t{1}, int16_t{7}}) {
+        for (int16_t code = 0; code <= 8; ++code) {
+            SetState(kWhite, kBlack, mode);
+            ApplyAttribute(code);
+            given.insert(RgbText(g_terminal.fg));
+            given.insert(RgbText(g_terminal.bg));
+        }
+        for (int16_t code = 30; code <= 47; ++code) {
+            SetState(kWhite, kBlack, mode);
+            ApplyColour(code);
+            given.insert(RgbText(g_terminal.fg));
+            given.insert(RgbText(g_terminal.bg));
+        }
+    }
+    for (const std::string& c : given)
+        EXPECT_TRUE(listed.count(c)) << c;
+    EXPECT_EQ(given, listed);
+}
