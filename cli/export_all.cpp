@@ -488,7 +488,8 @@ int ExportAll(const CommandLine& o) {
     std::printf(
         "%zu converted, %zu up to date, %zu failed, in %.1f s with %zu worker%s; index in "
         "%s/index.html\n",
-        converted, upToDate, failed, seconds, workers, workers == 1 ? "" : "s", outDir.c_str());
+        converted, upToDate, failed, seconds, pool.size(), pool.size() == 1 ? "" : "s",
+        outDir.c_str());
     if (failed > 0) {
         std::printf("Failed:\n");
         for (const Job& job : jobs) {

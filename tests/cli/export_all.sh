@@ -82,8 +82,10 @@ rm "$out/games.zip/one.gif"
 "$vidro" --export-all "$out" "$src/anims" "$src/games.zip" "$src/a1.esc" "$src/other/A1.ESC" \
     >"$work/third" 2>&1 || fail "third run: $(cat "$work/third")"
 grep -q '^2 converted, 6 up to date' "$work/third" || fail "third run: $(cat "$work/third")"
-"$vidro" --export-all "$out" --cell 4x8 "$src/a1.esc" >"$work/fourth" 2>&1
+"$vidro" --export-all "$out" --cell 4x8 -j 4 "$src/a1.esc" >"$work/fourth" 2>&1
 grep -q '^1 converted, 0 up to date' "$work/fourth" || fail "other options: $(cat "$work/fourth")"
+# One file needs no more than one worker, whatever -j allows.
+grep -q 'with 1 worker;' "$work/fourth" || fail "workers started: $(cat "$work/fourth")"
 
 # A source that cannot be read fails alone: listed at the end, exit status 1,
 # and the others still convert.
