@@ -7,10 +7,7 @@
 set -u
 vidro=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # --list: SIZE, a TAB, ARCHIVE::MEMBER or FOLDER/FILE; the summary on stderr.
 mkdir -p "$work/set/sub" "$work/$(printf '\x83\x51\x81\x5b\x83\x80')"

@@ -4,10 +4,7 @@
 # Run as: bash dump_trace.sh <vidro> <source dir>
 set -u
 vidro=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 blank=20/FFFFFF/000000
 # A row: the given tokens, then blanks up to 80 cells.

@@ -7,10 +7,7 @@
 set -u
 vidro=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 src=$work/src
 mkdir -p "$src/anims/sub" "$src/zipped"

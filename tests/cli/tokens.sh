@@ -3,10 +3,7 @@
 # Run as: bash tokens.sh <vidro> <source dir>
 set -u
 vidro=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # The start string is line 0. Then sequences of three forms, text, TAB (the
 # reader drops every CR), an ESC that starts no form (dropped: what follows

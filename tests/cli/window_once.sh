@@ -5,10 +5,7 @@
 # Run as: bash window_once.sh <vidro> <source dir>
 set -u
 vidro=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 export QT_QPA_PLATFORM=offscreen
 
 printf 'one\ntwo\nthree\n\033[2Jfour\nfive\n' >"$work/five.esc"

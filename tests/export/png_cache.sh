@@ -7,10 +7,7 @@ set -u
 vidro=$(realpath "$1")
 source=$(realpath "$2")
 corpus=${3:-$source/../shared/corpus}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/../cli/harness.sh"
 cd "$work" || exit 1
 export XDG_CACHE_HOME=$work/cache
 unset FONTCONFIG_FILE FONTCONFIG_PATH FONTCONFIG_SYSROOT QT_QPA_FONTDIR
