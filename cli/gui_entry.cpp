@@ -40,6 +40,11 @@ extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandL
     return RunExport(line);
 }
 
+extern "C" __attribute__((visibility("default"))) int VidroExportPicture(
+    const CommandLine& line, const PlayedPicture& picture) {
+    return WithExportPlatform([&] { return ExportPlayedPicture(line, picture); });
+}
+
 extern "C" __attribute__((visibility("default"))) int VidroExportWorker(const CommandLine& batch,
                                                                         int socket) {
     return WithExportPlatform([&] {
@@ -77,3 +82,4 @@ extern "C" __attribute__((visibility("default"))) int VidroExportWorker(const Co
 static_assert(std::is_same_v<decltype(&VidroPlayInWindow), VidroWindowEntry>);
 static_assert(std::is_same_v<decltype(&VidroExport), VidroExportEntry>);
 static_assert(std::is_same_v<decltype(&VidroExportWorker), VidroExportWorkerEntry>);
+static_assert(std::is_same_v<decltype(&VidroExportPicture), VidroExportPictureEntry>);

@@ -4,13 +4,18 @@
 
 #include "cli/options.h"
 
+struct PlayedPicture;
+
 inline constexpr const char* kGuiModuleName = "vidro-gui.so";
 inline constexpr const char* kWindowEntryName = "VidroPlayInWindow";
 inline constexpr const char* kExportEntryName = "VidroExport";
 inline constexpr const char* kExportWorkerEntryName = "VidroExportWorker";
+inline constexpr const char* kExportPictureEntryName = "VidroExportPicture";
 
 using VidroWindowEntry = int (*)(int argc, char** argv, const CommandLine& line);
 using VidroExportEntry = int (*)(const CommandLine& line);
+// The PNG of a picture the program has played (export/still_export.h).
+using VidroExportPictureEntry = int (*)(const CommandLine& line, const PlayedPicture& picture);
 // A worker of --export-all: the jobs of the socket (cli/batch_worker.h),
 // each exported with the batch's options, until the batch closes it.
 using VidroExportWorkerEntry = int (*)(const CommandLine& line, int socket);

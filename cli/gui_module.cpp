@@ -75,9 +75,17 @@ int RunExportModule(const CommandLine& line) {
 }
 
 int RunExportMode(const CommandLine& line) {
+    ExportFormat format;
+    if (!FormatFromPath(line.output, &format) || format != ExportFormat::Png)
+        return RunExportModule(line);
+    // A PNG: the input is played once, here, whatever it is (standard input
+    // too); the module draws the picture only when the cache cannot.
+    PlayedPicture picture;
     int status = 0;
-    if (ExportPictureFromCache(line, GuiModulePath(), &status)) return status;
-    return RunExportModule(line);
+    if (!PlayPicture(line, &picture, &status)) return status;
+    if (ExportPictureFromCache(line, GuiModulePath(), picture, &status)) return status;
+    auto* entry = reinterpret_cast<VidroExportPictureEntry>(Symbol(kExportPictureEntryName));
+    return entry != nullptr ? entry(line, picture) : 1;
 }
 
 int RunExportWorkerModule(const CommandLine& line, int socket) {

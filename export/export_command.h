@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/options.h"
+#include "export/still_export.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ struct ExportReport {
 // exit status. Nothing it sets up outlives it, so one process may export
 // many files in turn.
 int ExportFile(const CommandLine& options, ExportReport* report = nullptr);
+// The PNG of a picture already played (PlayPicture), drawn by the window
+// system as the window draws it; its glyphs are added to the glyph cache,
+// so that the next picture of them needs no window system. The exit
+// status; needs what ExportFile needs.
+int ExportPlayedPicture(const CommandLine& options, const PlayedPicture& picture);
 
 // The window's start-up on a window that is never shown, with a client area
 // of exactly 80 x 25 cells: the font for the cell size, the blank screen of

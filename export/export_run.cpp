@@ -260,15 +260,6 @@ bool WriteSurfacePng(OutputFile& out, HWND window) {
                     picture.height(), static_cast<size_t>(picture.bytesPerLine()) / 4);
 }
 
-bool ExportPicture(Run& run) {
-    auto drawn = std::make_unique<DrawnSurface>();
-    JumpTo(run, PicturePosition(run.o), *drawn);
-    run.frames = 1;
-    if (!WriteSurfacePng(run.out, run.window)) return false;
-    KeepGlyphs(run.o, *drawn);
-    return true;
-}
-
 // "0:45.2"
 std::string LengthText(int64_t micros) {
     const int64_t tenths = (micros + 50000) / 100000;
@@ -335,12 +326,39 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
+int ExportPlayedPicture(const CommandLine& o, const PlayedPicture& picture) {
+    HWND window = StartExportScreen(o);
+    if (window == nullptr) return ExportFailed("cannot create the drawing surface");
+    PaintDrawnSurface(window, *picture.drawn);
+    OutputFile out;
+    out.sync = o.syncOutput;
+    const bool ok = BeginOutput(out, o.output) && WriteSurfacePng(out, window) && CommitOutput(out);
+    if (ok) KeepGlyphs(o, *picture.drawn);
+    EndExportScreen(window);
+    if (!ok) {
+        AbandonOutput(out);
+        return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    }
+    PictureSummary(o, picture);
+    return 0;
+}
+
 int ExportFile(const CommandLine& o, ExportReport* report) {
     ExportReport ignored;
     if (report == nullptr) report = &ignored;
     ExportFormat format;
     uint64_t size = 0;
     int status = 0;
+    if (FormatFromPath(o.output, &format) && format == ExportFormat::Png) {
+        // The file is played once, without drawing; the cache draws the
+        // picture when it holds its glyphs, else the window system does.
+        PlayedPicture picture;
+        if (!PlayPicture(o, &picture, &status)) return status;
+        if (!ExportPictureFromCache(o, ThisModule(), picture, &status))
+            status = ExportPlayedPicture(o, picture);
+        if (status == 0) report->frames = 1;
+        return status;
+    }
     Stream stream = OpenExportInput(o, &format, &size, &status);
     if (!stream) return status;
     if (format == ExportFormat::Cast) return ExportRecording(o, stream.get());
@@ -371,8 +389,7 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
         run.play.stream = stream.get();
         run.play.pace = PaceOf(o.tickMs, o.speed, o.baud);
         StartProgress(run.progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
-        const bool picture = format == ExportFormat::Png;
-        ok = picture ? ExportPicture(run) : ExportAnimation(run, format);
+        ok = ExportAnimation(run, format);
         problem = run.problem;
         EndProgress(run.progress);
         ok = ok && CommitOutput(out);
@@ -390,11 +407,10 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
         }
         if (ok) {
             report->frames = run.frames;
-            if (!picture) report->lengthMicros = run.length;
-            const std::string what =
-                picture ? "the picture after line " + std::to_string(run.play.line)
-                        : CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long";
-            ExportSummary(o, what, SecondsSince(started));
+            report->lengthMicros = run.length;
+            ExportSummary(o,
+                          CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long",
+                          SecondsSince(started));
         }
     }
     EndExportScreen(window);

@@ -10,6 +10,7 @@
 #include "collection/open_animation.h"
 #include "export/output_file.h"
 #include "export/png_writer.h"
+#include "platform/backend.h"
 #include "playback/pacing.h"
 #include "playback/player_state.h"
 #include "screen/font_state.h"
@@ -184,61 +185,60 @@ bool GlyphCacheAllowed() {
     return true;
 }
 
-namespace {
-
-// Whether the export can read the input a second time, as the window
-// system's export does when the cache cannot draw the picture.
-bool Rereadable(const std::string& word) {
-    std::string archive, member;
-    if (SplitMemberWord(word, &archive, &member)) return true;
-    struct stat info {};
-    return word != "-" && ::stat(word.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-}  // namespace
-
-bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer, int* status) {
+bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status) {
     ExportFormat format;
-    if (!o.thumbnail.empty() || renderer.empty() || !GlyphCacheAllowed() ||
-        !FormatFromPath(o.output, &format) || format != ExportFormat::Png || !Rereadable(o.file)) {
-        return false;
-    }
-    GlyphCacheFile cache;
-    if (!LoadGlyphCache(GlyphCachePath(o.cell.width, o.cell.height, o.antialias), &cache) ||
-        !GlyphCacheFits(cache, o, renderer)) {
-        return false;
-    }
     uint64_t size = 0;
+    picture->started = std::chrono::steady_clock::now();
     Stream stream = OpenExportInput(o, &format, &size, status);
-    if (!stream) return true;
-
-    const auto started = std::chrono::steady_clock::now();
+    if (!stream) return false;
+    // Played without drawing; the drawing calls and the cell size of the
+    // caller (the window system's, in an export that goes on to draw) come
+    // back afterwards.
+    const PlatformBackend* previous = &CurrentPlatformBackend();
+    const CellSize cell = g_cellSize;
     StartHeadlessScreen();
     ClockedPlay play;
     play.stream = stream.get();
     play.pace = PaceOf(o.tickMs, o.speed, o.baud);
     Progress progress;
     StartProgress(progress, !o.quiet && ::isatty(STDERR_FILENO) == 1, size);
-    auto drawn = std::make_unique<DrawnSurface>();
-    PlayDrawnTo(play, PicturePosition(o), *drawn, progress);
-    std::vector<uint32_t> pixels;
-    if (!ComposePicture(*drawn, cache, &pixels)) {
-        EndProgress(progress);
+    picture->drawn = std::make_unique<DrawnSurface>();
+    PlayDrawnTo(play, PicturePosition(o), *picture->drawn, progress);
+    EndProgress(progress);
+    picture->line = play.line;
+    g_cellSize = cell;
+    SetPlatformBackend(previous);
+    return true;
+}
+
+void PictureSummary(const CommandLine& o, const PlayedPicture& picture) {
+    ExportSummary(o, "the picture after line " + std::to_string(picture.line),
+                  SecondsSince(picture.started));
+}
+
+bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,
+                            const PlayedPicture& picture, int* status) {
+    if (renderer.empty() || !GlyphCacheAllowed()) return false;
+    GlyphCacheFile cache;
+    if (!LoadGlyphCache(GlyphCachePath(o.cell.width, o.cell.height, o.antialias), &cache) ||
+        !GlyphCacheFits(cache, o, renderer)) {
         return false;
     }
+    std::vector<uint32_t> pixels;
+    if (!ComposePicture(*picture.drawn, cache, &pixels)) return false;
     OutputFile out;
+    out.sync = o.syncOutput;
     const bool ok =
         BeginOutput(out, o.output) &&
         WritePng(out, pixels.data(), kScreenCols * o.cell.width, kScreenRows * o.cell.height,
                  static_cast<size_t>(kScreenCols) * o.cell.width) &&
         CommitOutput(out);
-    EndProgress(progress);
     if (!ok) {
         AbandonOutput(out);
         *status = ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
         return true;
     }
-    ExportSummary(o, "the picture after line " + std::to_string(play.line), SecondsSince(started));
+    PictureSummary(o, picture);
     *status = 0;
     return true;
 }

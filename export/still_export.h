@@ -59,10 +59,27 @@ bool ComposePicture(const DrawnSurface& drawn, const GlyphCacheFile& cache,
 // which fonts the window system finds.
 bool GlyphCacheAllowed();
 
-// The PNG export without the window system, for a re-readable input (a file
-// or an archive's member). True when it ran to the end, with *status the
-// exit status; false when the cache cannot draw the picture (no cache, a
-// glyph missing, another font), before anything is written: the caller then
-// runs the export with the window system, which fills the cache. renderer
-// is the module that would draw the picture.
-bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer, int* status);
+// A PNG's picture played onto a record of cells, not yet drawn.
+struct PlayedPicture {
+    std::unique_ptr<DrawnSurface> drawn;
+    long line = 0;  // the line it shows
+    std::chrono::steady_clock::time_point started;
+};
+
+// Opens the export's input (any input: a file, an archive's member,
+// standard input, a FIFO) and plays it once up to the picture's line
+// (PicturePosition) without the window system. False after saying what is
+// wrong, with *status the exit status.
+bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status);
+
+// Writes the PNG of picture from the glyph cache, without the window
+// system. True when it ran to the end, with *status the exit status; false
+// when the cache cannot draw the picture (no cache, a glyph missing,
+// another font), before anything is written: the caller then draws the
+// picture with the window system (which fills the cache). renderer is the
+// module that would draw it.
+bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,
+                            const PlayedPicture& picture, int* status);
+
+// "vidro: wrote x.png: the picture after line N, ..." (see ExportSummary).
+void PictureSummary(const CommandLine& o, const PlayedPicture& picture);

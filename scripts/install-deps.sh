@@ -24,7 +24,7 @@ test=(
   clang clang-format libclang-rt-14-dev libvterm-dev
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
   desktop-file-utils libxml2-utils shared-mime-info valgrind
-  groff-base man-db bash-completion zsh
+  groff-base man-db bash-completion zsh strace
   emscripten node-acorn nodejs chromium firefox-esr
 )
 

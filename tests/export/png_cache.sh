@@ -92,10 +92,38 @@ for kind in empty half short longer flipped header noise folder; do
     cmp -s qt.png again.png || fail "$kind cache: the picture from the new cache differs"
 done
 
-# Input that cannot be read twice (a pipe) and errors before drawing keep
-# their behaviour with a cache in place.
-cat cells.esc | "$vidro" --export pipe.png - --quiet || fail "a PNG of standard input failed"
+# Standard input takes the same paths as a file: with the glyphs cached it
+# starts no Qt; with a glyph missing Qt draws the picture and caches it.
+"$vidro" --export warm.png cells.esc --quiet || fail "warm.png failed"
+cat cells.esc | LD_DEBUG=files "$vidro" --export pipe.png - --quiet 2> err ||
+    fail "a PNG of standard input failed: $(grep -v '^ *[0-9]*:' err)"
+grep -q 'libQt6' err && fail "a PNG of standard input started Qt with every glyph cached"
 cmp -s qt.png pipe.png || fail "the PNG of standard input differs"
+export XDG_CACHE_HOME=$work/partial
+printf 'only ASCII\n' | "$vidro" --export ascii.png - --quiet || fail "ascii.png failed"
+[ -s partial/vidro/glyphs-8x16-smooth ] || fail "a PNG of standard input cached no glyphs"
+"$vidro" --export partial.png - --quiet < cells.esc || fail "a PNG of standard input failed"
+cmp -s qt.png partial.png || fail "the PNG of standard input with glyphs missing differs"
+LD_DEBUG=files "$vidro" --export again.png - --quiet < cells.esc 2> err
+grep -q 'libQt6' err && fail "standard input's glyphs were not added to the cache"
+cmp -s qt.png again.png || fail "the PNG of standard input from the cache differs"
+
+# The first PNG of glyphs not yet cached reads its file once: the program
+# plays it, and Qt only draws what was played.
+if strace -o /dev/null true 2> /dev/null; then
+    rm -rf partial
+    printf 'only ASCII\n' > ascii.esc
+    "$vidro" --export ascii.png ascii.esc --quiet || fail "ascii.png failed"
+    strace -f -e trace=read -o trace "$vidro" --export once.png cells.esc --quiet ||
+        fail "the PNG of new glyphs failed under strace"
+    # The file is small: one read of its first bytes (ESC [2J) is one play.
+    plays=$(grep -c 'read([0-9]*, "\\33\[2J' trace)
+    [ "$plays" -eq 1 ] || fail "the PNG of new glyphs read its file $plays times, not once"
+    cmp -s qt.png once.png || fail "the PNG of new glyphs differs"
+else
+    echo "note: strace cannot trace here; the check that the file is read once is left out"
+fi
+export XDG_CACHE_HOME=$work/cache
 "$vidro" --export cells.esc cells.esc 2> /dev/null
 [ $? -eq 2 ] || fail "the input as the output should be refused with 2"
 "$vidro" --export x.png missing.esc 2> err
