@@ -28,8 +28,10 @@ Stream OpenExportInput(const CommandLine& o, ExportFormat* format, uint64_t* siz
                      "': name it .gif, .webp, .png, .html, .glyphs or .cast");
         return nullptr;
     }
-    std::string error;
-    const OutputCheck check = CheckOutput(o.output, o.file, &error);
+    // The file read is an archive's when the input is one of its members.
+    std::string archive, member, error;
+    const bool inArchive = SplitMemberWord(o.file, &archive, &member);
+    const OutputCheck check = CheckOutput(o.output, inArchive ? archive : o.file, &error);
     if (check != OutputCheck::Usable) {
         // The input named as the output is a usage error, said as the others are.
         if (check == OutputCheck::IsInput) {

@@ -50,12 +50,20 @@ grep -q "cannot write 'full.gif'" err || fail "full disk message: $(cat err)"
 cp anim.esc same.gif
 ln same.gif hard.gif
 ln -s same.gif soft.gif
-for out in same.gif hard.gif soft.gif; do
-    "$vidro" --export "$out" same.gif 2> err
-    [ $? -eq 2 ] || fail "--export $out same.gif should be refused with 2"
+# Also on standard input, and for an archive's member (the archive is the
+# input file), whatever the archive is called.
+cp anim.esc member.esc
+zip -q zipped.gif member.esc
+cp zipped.gif zipped.orig
+for words in "same.gif same.gif" "hard.gif same.gif" "soft.gif same.gif" "same.gif -" \
+    "zipped.gif zipped.gif::member.esc"; do
+    # shellcheck disable=SC2086
+    "$vidro" --export $words < same.gif 2> err
+    [ $? -eq 2 ] || fail "--export $words should be refused with 2"
     grep -q "is the input file; it would be overwritten (try 'vidro --help')$" err ||
         fail "same-file message: $(cat err)"
-    cmp -s same.gif anim.esc || fail "--export $out same.gif changed the input"
+    cmp -s same.gif anim.esc || fail "--export $words changed the input"
+    cmp -s zipped.gif zipped.orig || fail "--export $words changed the archive"
 done
 # A directory as the output is refused before the endless input is rendered.
 mkdir dir.gif
