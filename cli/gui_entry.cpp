@@ -40,8 +40,8 @@ extern "C" __attribute__((visibility("default"))) int VidroExport(const CommandL
     return RunExport(line);
 }
 
-extern "C" __attribute__((visibility("default"))) int VidroExportPicture(
-    const CommandLine& line, const PlayedPicture& picture) {
+extern "C" __attribute__((visibility("default"))) int VidroExportPicture(const CommandLine& line,
+                                                                         PlayedPicture& picture) {
     return WithExportPlatform([&] { return ExportPlayedPicture(line, picture); });
 }
 

@@ -15,7 +15,7 @@ inline constexpr const char* kExportPictureEntryName = "VidroExportPicture";
 using VidroWindowEntry = int (*)(int argc, char** argv, const CommandLine& line);
 using VidroExportEntry = int (*)(const CommandLine& line);
 // The PNG of a picture the program has played (export/still_export.h).
-using VidroExportPictureEntry = int (*)(const CommandLine& line, const PlayedPicture& picture);
+using VidroExportPictureEntry = int (*)(const CommandLine& line, PlayedPicture& picture);
 // A worker of --export-all: the jobs of the socket (cli/batch_worker.h),
 // each exported with the batch's options, until the batch closes it.
 using VidroExportWorkerEntry = int (*)(const CommandLine& line, int socket);

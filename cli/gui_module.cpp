@@ -85,7 +85,9 @@ int RunExportMode(const CommandLine& line) {
     if (!PlayPicture(line, &picture, &status)) return status;
     if (ExportPictureFromCache(line, GuiModulePath(), picture, &status)) return status;
     auto* entry = reinterpret_cast<VidroExportPictureEntry>(Symbol(kExportPictureEntryName));
-    return entry != nullptr ? entry(line, picture) : 1;
+    if (entry != nullptr) return entry(line, picture);
+    AbandonOutput(picture.out);
+    return 1;
 }
 
 int RunExportWorkerModule(const CommandLine& line, int socket) {

@@ -27,10 +27,10 @@ struct ExportReport {
 // many files in turn.
 int ExportFile(const CommandLine& options, ExportReport* report = nullptr);
 // The PNG of a picture already played (PlayPicture), drawn by the window
-// system as the window draws it; its glyphs are added to the glyph cache,
-// so that the next picture of them needs no window system. The exit
-// status; needs what ExportFile needs.
-int ExportPlayedPicture(const CommandLine& options, const PlayedPicture& picture);
+// system as the window draws it, into the picture's output; its glyphs are
+// added to the glyph cache, so that the next picture of them needs no
+// window system. The exit status; needs what ExportFile needs.
+int ExportPlayedPicture(const CommandLine& options, PlayedPicture& picture);
 
 // The window's start-up on a window that is never shown, with a client area
 // of exactly 80 x 25 cells: the font for the cell size, the blank screen of

@@ -326,21 +326,17 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int ExportPlayedPicture(const CommandLine& o, const PlayedPicture& picture) {
+int ExportPlayedPicture(const CommandLine& o, PlayedPicture& picture) {
     HWND window = StartExportScreen(o);
-    if (window == nullptr) return ExportFailed("cannot create the drawing surface");
-    PaintDrawnSurface(window, *picture.drawn);
-    OutputFile out;
-    out.sync = o.syncOutput;
-    const bool ok = BeginOutput(out, o.output) && WriteSurfacePng(out, window) && CommitOutput(out);
-    if (ok) KeepGlyphs(o, *picture.drawn);
-    EndExportScreen(window);
-    if (!ok) {
-        AbandonOutput(out);
-        return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    if (window == nullptr) {
+        AbandonOutput(picture.out);
+        return ExportFailed("cannot create the drawing surface");
     }
-    PictureSummary(o, picture);
-    return 0;
+    PaintDrawnSurface(window, *picture.drawn);
+    const bool written = WriteSurfacePng(picture.out, window);
+    if (written) KeepGlyphs(o, *picture.drawn);
+    EndExportScreen(window);
+    return FinishPicture(o, picture, written);
 }
 
 int ExportFile(const CommandLine& o, ExportReport* report) {

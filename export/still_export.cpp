@@ -193,6 +193,12 @@ bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status) {
     picture->started = std::chrono::steady_clock::now();
     Stream stream = OpenExportInput(o, &format, &size, status);
     if (!stream) return false;
+    // An output that cannot be written is said before the input is played.
+    picture->out.sync = o.syncOutput;
+    if (!BeginOutput(picture->out, o.output)) {
+        *status = ExportFailed(picture->out.error);
+        return false;
+    }
     // Played without drawing; the drawing calls and the cell size of the
     // caller (the window system's, in an export that goes on to draw) come
     // back afterwards.
@@ -213,13 +219,19 @@ bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status) {
     return true;
 }
 
-void PictureSummary(const CommandLine& o, const PlayedPicture& picture) {
+int FinishPicture(const CommandLine& o, PlayedPicture& picture, bool written) {
+    OutputFile& out = picture.out;
+    if (!written || !CommitOutput(out)) {
+        AbandonOutput(out);
+        return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
+    }
     ExportSummary(o, "the picture after line " + std::to_string(picture.line),
                   SecondsSince(picture.started));
+    return 0;
 }
 
 bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,
-                            const PlayedPicture& picture, int* status) {
+                            PlayedPicture& picture, int* status) {
     if (renderer.empty() || !GlyphCacheAllowed()) return false;
     GlyphCacheFile cache;
     if (!LoadGlyphCache(GlyphCachePath(o.cell.width, o.cell.height, o.antialias), &cache) ||
@@ -228,19 +240,9 @@ bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,
     }
     std::vector<uint32_t> pixels;
     if (!ComposePicture(*picture.drawn, cache, &pixels)) return false;
-    OutputFile out;
-    out.sync = o.syncOutput;
-    const bool ok =
-        BeginOutput(out, o.output) &&
-        WritePng(out, pixels.data(), kScreenCols * o.cell.width, kScreenRows * o.cell.height,
-                 static_cast<size_t>(kScreenCols) * o.cell.width) &&
-        CommitOutput(out);
-    if (!ok) {
-        AbandonOutput(out);
-        *status = ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
-        return true;
-    }
-    PictureSummary(o, picture);
-    *status = 0;
+    const bool written =
+        WritePng(picture.out, pixels.data(), kScreenCols * o.cell.width,
+                 kScreenRows * o.cell.height, static_cast<size_t>(kScreenCols) * o.cell.width);
+    *status = FinishPicture(o, picture, written);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "export/export_format.h"
 #include "export/glyph_cache.h"
+#include "export/output_file.h"
 #include "export/progress.h"
 #include "platform/drawn_surface.h"
 #include "playback/clocked_play.h"
@@ -59,17 +60,19 @@ bool ComposePicture(const DrawnSurface& drawn, const GlyphCacheFile& cache,
 // which fonts the window system finds.
 bool GlyphCacheAllowed();
 
-// A PNG's picture played onto a record of cells, not yet drawn.
+// A PNG's picture played onto a record of cells, not yet drawn, and the
+// output it goes to, begun (BeginOutput) and not yet written.
 struct PlayedPicture {
     std::unique_ptr<DrawnSurface> drawn;
     long line = 0;  // the line it shows
     std::chrono::steady_clock::time_point started;
+    OutputFile out;
 };
 
 // Opens the export's input (any input: a file, an archive's member,
-// standard input, a FIFO) and plays it once up to the picture's line
-// (PicturePosition) without the window system. False after saying what is
-// wrong, with *status the exit status.
+// standard input, a FIFO), begins the output, then plays the input once up
+// to the picture's line (PicturePosition) without the window system. False
+// after saying what is wrong, with *status the exit status.
 bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status);
 
 // Writes the PNG of picture from the glyph cache, without the window
@@ -79,7 +82,9 @@ bool PlayPicture(const CommandLine& o, PlayedPicture* picture, int* status);
 // picture with the window system (which fills the cache). renderer is the
 // module that would draw it.
 bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,
-                            const PlayedPicture& picture, int* status);
+                            PlayedPicture& picture, int* status);
 
-// "vidro: wrote x.png: the picture after line N, ..." (see ExportSummary).
-void PictureSummary(const CommandLine& o, const PlayedPicture& picture);
+// Commits the picture's output, or abandons it and says why; the exit
+// status, after "vidro: wrote x.png: the picture after line N, ..." (see
+// ExportSummary).
+int FinishPicture(const CommandLine& o, PlayedPicture& picture, bool written);

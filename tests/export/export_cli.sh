@@ -65,11 +65,15 @@ for words in "same.gif same.gif" "hard.gif same.gif" "soft.gif same.gif" "same.g
     cmp -s same.gif anim.esc || fail "--export $words changed the input"
     cmp -s zipped.gif zipped.orig || fail "--export $words changed the archive"
 done
-# A directory as the output is refused before the endless input is rendered.
-mkdir dir.gif
-timeout 20 "$vidro" --export dir.gif /dev/zero 2> err
-[ $? -eq 1 ] || fail "a directory as the output should fail with 1 at once"
-grep -q "Is a directory" err || fail "directory message: $(cat err)"
+# A directory as the output, or a folder that is not there, is refused
+# before the endless input is rendered.
+mkdir dir.gif dir.png
+for out in dir.gif dir.png nowhere/x.gif nowhere/x.png; do
+    timeout 20 "$vidro" --export $out /dev/zero 2> err
+    [ $? -eq 1 ] || fail "--export $out should fail with 1 at once"
+    grep -Eq "cannot write '$out': (Is a directory|No such file or directory)$" err ||
+        fail "--export $out says: $(cat err)"
+done
 
 # No signal, not even SIGKILL, leaves a temporary file behind.
 mkdir sig

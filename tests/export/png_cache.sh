@@ -114,7 +114,9 @@ if strace -o /dev/null true 2> /dev/null; then
     rm -rf partial
     printf 'only ASCII\n' > ascii.esc
     "$vidro" --export ascii.png ascii.esc --quiet || fail "ascii.png failed"
-    strace -f -e trace=read -o trace "$vidro" --export once.png cells.esc --quiet ||
+    # (LeakSanitizer cannot work under a tracer.)
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -e trace=read -o trace \
+        "$vidro" --export once.png cells.esc --quiet ||
         fail "the PNG of new glyphs failed under strace"
     # The file is small: one read of its first bytes (ESC [2J) is one play.
     plays=$(grep -c 'read([0-9]*, "\\33\[2J' trace)
