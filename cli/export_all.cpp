@@ -323,16 +323,21 @@ bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
             continue;
         }
         std::vector<std::string> notes;
-        for (size_t index : PlaylistOf(collection, o.all, &notes)) {
-            const Member& m = collection.members[index];
-            *expansion += m.size;
-            add(MemberWord(collection, m, false), DisplayName(word), m.shown,
-                DisplayName(BaseName(word)) + "/" + m.shown);
+        const std::vector<CollectionItem> items = AnimationsOf(collection, o.all, &notes);
+        for (const CollectionItem& item : items) {
+            *expansion += item.size;
+            // FOLDER/X.LZH::ONE.ESC goes to FOLDER/X.LZH/ONE.gif.
+            std::string path = item.shown;
+            if (item.throughArchive) path.replace(path.find("::"), 2, "/");
+            add(item.word, DisplayName(word), item.shown, DisplayName(BaseName(word)) + "/" + path);
         }
         for (const std::string& note : collection.problems)
-            std::fprintf(stderr, "vidro: %s\n", note.c_str());
+            std::fprintf(stderr, "vidro: %s: %s\n", ShownName(word).c_str(), note.c_str());
         for (const std::string& note : notes)
             std::fprintf(stderr, "vidro: %s\n", note.c_str());
+        if (items.empty())
+            std::fprintf(stderr, "vidro: '%s' holds no animation files%s\n",
+                         ShownName(word).c_str(), o.all ? "" : " (.ESC; --all takes every file)");
     }
     return ok;
 }
@@ -352,6 +357,13 @@ std::string DistinctName(const std::string& wanted, std::vector<std::string>& ta
 int ExportAll(const CommandLine& o) {
     const auto start = std::chrono::steady_clock::now();
     const std::string outDir = o.outDir.empty() ? "." : o.outDir;
+#if !defined(VIDRO_HAVE_WEB)
+    // Said once, before any file is read, rather than by every page.
+    if (o.format == ExportFormatChoice::Html)
+        return Refuse(
+            "this vidro was built without the web player (it needs Emscripten): no --format "
+            "html; nothing converted");
+#endif
     std::vector<Job> jobs;
     uint64_t expansion = 0;
     bool ok = Gather(o, &jobs, &expansion);
@@ -368,15 +380,12 @@ int ExportAll(const CommandLine& o) {
     std::vector<BatchEntry> old;
     if (ReadWhole(outDir + "/index.json", &oldIndex)) old = ParseIndexJson(oldIndex);
     const std::string options = OptionsText(o);
-    std::vector<Job*> todo;
-    Progress progress;
-    for (Job& job : jobs) {
+    // Whether job is to be converted; one that cannot be read fails here.
+    auto survey = [&](Job& job) {
         job.entry.options = options;
-        std::string error;
-        if (!Survey(job.word, &job.entry, &error)) {
+        if (!Survey(job.word, &job.entry, &job.error)) {
             job.failed = true;
-            job.error = error;
-            continue;
+            return false;
         }
         job.entry.durationMs = PictureDurationMs(o, job.entry.lines);
         for (const BatchEntry& was : old) {
@@ -388,50 +397,64 @@ int ExportAll(const CommandLine& o) {
                 job.entry.durationMs = was.durationMs;
             }
         }
-        if (!job.upToDate) {
-            todo.push_back(&job);
-            progress.bytes += job.entry.bytes;
-        }
-    }
+        return !job.upToDate;
+    };
 
-    long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
     const size_t workers = static_cast<size_t>(o.jobs > 0 ? o.jobs : std::max(1L, cores));
-    progress.shown = !o.quiet && ::isatty(STDERR_FILENO) == 1 && !todo.empty();
-    progress.total = todo.size();
+    Progress progress;
+    const bool showProgress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
+    progress.total = jobs.size();
     progress.start = start;
-    // Each worker is given a file when it has none, until all are given.
-    std::vector<Worker> pool(std::min(workers, todo.size()));
-    size_t next = 0;
+    // The files are read one after another while the workers convert those
+    // already read: a worker starts when a file is ready and every worker
+    // started is busy, and takes a new file whenever it has none.
+    std::vector<Worker> pool(std::min(workers, jobs.size()));
+    size_t started = 0;  // slots of the pool that have had a worker
+    std::vector<Job*> ready;
+    size_t taken = 0;  // of ready
+    size_t surveyed = 0;
     size_t busy = 0;
     auto count = [&](const Job& job) {
         ++progress.done;
         progress.bytesDone += job.entry.bytes;
         if (job.failed) ++progress.failed;
     };
-    DrawProgress(progress);
-    while (next < todo.size() || busy > 0) {
-        for (Worker& w : pool) {
-            while (w.job == nullptr && next < todo.size()) {
-                Job& job = *todo[next++];
-                if (!MakeFoldersFor(outDir, job.entry.output) ||
-                    !MakeFoldersFor(outDir, job.entry.thumbnail)) {
-                    job.failed = true;
-                    job.error = std::string("cannot make its folder: ") + std::strerror(errno);
-                } else if (w.pid < 0 && !StartWorker(w, o, &job.error)) {
-                    job.failed = true;
-                } else {
-                    const std::string thumbnail = o.format == ExportFormatChoice::Png
-                                                      ? std::string()
-                                                      : outDir + "/" + job.entry.thumbnail;
-                    w.job = &job;
-                    ++busy;
-                    // A worker that has gone is seen as its socket closes.
-                    SendBatchJob(w.socket, {outDir + "/" + job.entry.output, thumbnail, job.word});
-                    continue;
-                }
-                count(job);
-            }
+    auto give = [&](Worker& w, Job& job) {
+        if (!MakeFoldersFor(outDir, job.entry.output) ||
+            !MakeFoldersFor(outDir, job.entry.thumbnail)) {
+            job.failed = true;
+            job.error = std::string("cannot make its folder: ") + std::strerror(errno);
+        } else if (w.pid < 0 && !StartWorker(w, o, &job.error)) {
+            job.failed = true;
+        } else {
+            const std::string thumbnail = o.format == ExportFormatChoice::Png
+                                              ? std::string()
+                                              : outDir + "/" + job.entry.thumbnail;
+            w.job = &job;
+            ++busy;
+            // A worker that has gone is seen as its socket closes.
+            SendBatchJob(w.socket, {outDir + "/" + job.entry.output, thumbnail, job.word});
+            return;
         }
+        count(job);
+    };
+    // Idle workers first; a new one only when all started are busy.
+    auto dispatch = [&] {
+        for (Worker& w : pool) {
+            while (w.pid > 0 && w.job == nullptr && taken < ready.size())
+                give(w, *ready[taken++]);
+        }
+        for (size_t slot = 0; slot < pool.size() && taken < ready.size(); ++slot) {
+            Worker& w = pool[slot];
+            if (w.job != nullptr || w.pid > 0) continue;
+            started = std::max(started, slot + 1);
+            give(w, *ready[taken++]);
+        }
+    };
+    // Takes the answers of the workers that have one, waiting up to timeout
+    // milliseconds; false when none is working.
+    auto collect = [&](int timeout) {
         std::vector<pollfd> fds;
         std::vector<Worker*> working;
         for (Worker& w : pool) {
@@ -439,8 +462,8 @@ int ExportAll(const CommandLine& o) {
             fds.push_back(pollfd{w.socket, POLLIN, 0});
             working.push_back(&w);
         }
-        if (fds.empty()) break;
-        ::poll(fds.data(), fds.size(), progress.shown ? 250 : -1);
+        if (fds.empty()) return false;
+        ::poll(fds.data(), fds.size(), timeout);
         for (size_t i = 0; i < fds.size(); ++i) {
             if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
             const Job& job = *working[i]->job;
@@ -448,6 +471,34 @@ int ExportAll(const CommandLine& o) {
             --busy;
             count(job);
         }
+        return true;
+    };
+    auto drawn = start;
+    for (;;) {
+        if (surveyed < jobs.size()) {
+            Job& job = jobs[surveyed++];
+            if (survey(job)) {
+                ready.push_back(&job);
+                progress.bytes += job.entry.bytes;
+                progress.shown = showProgress;
+            } else if (job.upToDate) {
+                --progress.total;
+            } else {
+                count(job);
+            }
+            dispatch();
+            collect(0);
+            dispatch();
+            const auto now = std::chrono::steady_clock::now();
+            if (now - drawn > std::chrono::milliseconds(250)) {
+                DrawProgress(progress);
+                drawn = now;
+            }
+            continue;
+        }
+        dispatch();
+        if (busy == 0 && taken == ready.size()) break;
+        collect(progress.shown ? 250 : -1);
         DrawProgress(progress);
     }
     for (Worker& w : pool)
@@ -488,8 +539,7 @@ int ExportAll(const CommandLine& o) {
     std::printf(
         "%zu converted, %zu up to date, %zu failed, in %.1f s with %zu worker%s; index in "
         "%s/index.html\n",
-        converted, upToDate, failed, seconds, pool.size(), pool.size() == 1 ? "" : "s",
-        outDir.c_str());
+        converted, upToDate, failed, seconds, started, started == 1 ? "" : "s", outDir.c_str());
     if (failed > 0) {
         std::printf("Failed:\n");
         for (const Job& job : jobs) {

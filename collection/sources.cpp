@@ -45,6 +45,55 @@ bool SourcesMakePlaylist(const std::vector<std::string>& sources) {
     return sources.size() > 1 || (sources.size() == 1 && IsCollection(sources[0]));
 }
 
+std::vector<CollectionItem> AnimationsOf(const Collection& collection, bool all,
+                                         std::vector<std::string>* notes) {
+    std::vector<CollectionItem> items;
+    const bool folder = collection.kind == SourceKind::Folder;
+    // A folder's archives are opened below, not noted as left out.
+    std::vector<bool> chosen(collection.members.size(), false);
+    for (size_t index : PlaylistOf(collection, all, folder ? nullptr : notes))
+        chosen[index] = true;
+    for (size_t i = 0; i < collection.members.size(); ++i) {
+        const Member& m = collection.members[i];
+        if (chosen[i]) {
+            items.push_back(
+                CollectionItem{MemberWord(collection, m, false), m.name, m.shown, m.size});
+            continue;
+        }
+        if (!folder || !m.archive) continue;
+        // An archive in a folder: its animations, named through it.
+        const std::string path = MemberWord(collection, m, false);
+        const std::string shownPath = MemberWord(collection, m, true);
+        Collection inner;
+        std::string error;
+        if (KindOfSource(path) != SourceKind::Archive) {
+            if (notes != nullptr)
+                notes->push_back(shownPath + ": an archive of a kind that is not opened");
+            continue;
+        }
+        if (!OpenCollection(path, &inner, &error)) {
+            if (notes != nullptr) notes->push_back(shownPath + ": " + error);
+            continue;
+        }
+        std::vector<std::string> own;
+        const size_t before = items.size();
+        for (size_t index : PlaylistOf(inner, all, &own)) {
+            const Member& in = inner.members[index];
+            items.push_back(CollectionItem{MemberWord(inner, in, false), m.name + "::" + in.name,
+                                           m.shown + "::" + in.shown, in.size, true});
+        }
+        if (notes != nullptr) {
+            for (const std::string& problem : inner.problems)
+                notes->push_back(shownPath + ": " + problem);
+            notes->insert(notes->end(), own.begin(), own.end());
+            if (items.size() == before)
+                notes->push_back(shownPath + (all ? ": an archive with no files in it"
+                                                  : ": an archive with no .ESC file in it"));
+        }
+    }
+    return items;
+}
+
 std::vector<PlaylistItem> PlaylistOfSources(const std::vector<std::string>& sources, bool all,
                                             std::vector<std::string>* problems) {
     std::vector<PlaylistItem> items;
@@ -60,20 +109,19 @@ std::vector<PlaylistItem> PlaylistOfSources(const std::vector<std::string>& sour
             continue;
         }
         std::vector<std::string> notes;
-        const std::vector<size_t> chosen = PlaylistOf(collection, all, &notes);
+        const std::vector<CollectionItem> chosen = AnimationsOf(collection, all, &notes);
         if (problems != nullptr) {
-            problems->insert(problems->end(), collection.problems.begin(),
-                             collection.problems.end());
+            for (const std::string& problem : collection.problems)
+                problems->push_back(ShownName(source) + ": " + problem);
             problems->insert(problems->end(), notes.begin(), notes.end());
         }
         // The caption names a member by the collection's own name and the
-        // member's path in it: GAMES.LZH::OPENING.ESC, ANIMS/SUB/ONE.ESC.
+        // member's path in it: GAMES.LZH::OPENING.ESC, ANIMS/SUB/ONE.ESC,
+        // ANIMS/GAMES.LZH::OPENING.ESC.
         const char* separator = collection.kind == SourceKind::Archive ? "::" : "/";
-        for (size_t index : chosen) {
-            const Member& member = collection.members[index];
-            items.push_back(PlaylistItem{MemberWord(collection, member, false), member.name,
-                                         BaseName(source) + separator + member.shown});
-        }
+        for (const CollectionItem& item : chosen)
+            items.push_back(
+                PlaylistItem{item.word, item.member, BaseName(source) + separator + item.shown});
     }
     return items;
 }

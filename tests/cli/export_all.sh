@@ -155,8 +155,55 @@ if "$vidro" --export "$work/probe.html" "$src/a1.esc" >/dev/null 2>&1; then
     python3 -c 'import json,sys; a=json.load(open(sys.argv[1]))["animations"]; assert all(x["output"].endswith(".html") for x in a), a' \
         "$work/out7/index.json" || fail "html index"
 else
-    echo "this vidro has no web player: --format html not checked"
+    # Without the web player: one message before anything is read or made.
+    "$vidro" --export-all "$work/out7" --format html "$src/anims" "$src/games.zip" \
+        >"$work/ninth" 2>"$work/ninth.err"
+    status=$?
+    [ $status -eq 1 ] || fail "html without the web player should give 1, not $status"
+    [ "$(cat "$work/ninth.err")" = "vidro: this vidro was built without the web player (it needs \
+Emscripten): no --format html; nothing converted" ] || fail "html without the web player: $(cat "$work/ninth.err")"
+    [ ! -s "$work/ninth" ] && [ ! -e "$work/out7" ] || fail "html without the web player wrote something"
 fi
+
+# A folder of archives, as collections come: the animations in the archives,
+# named folder/archive/member; an archive in one of them is not opened, and
+# one without animations is said.
+coll=$work/coll
+mkdir -p "$coll/sub" "$work/pack"
+printf 'packed one\n' >"$work/pack/one.esc"
+printf 'packed two\n' >"$work/pack/TWO.ESC"
+printf 'readme\n' >"$work/pack/readme.txt"
+(cd "$work/pack" && zip -q "$coll/games.zip" one.esc TWO.ESC readme.txt &&
+    zip -q "$coll/notes.zip" readme.txt && zip -q inner.zip one.esc &&
+    zip -q "$coll/sub/more.zip" TWO.ESC inner.zip)
+printf 'loose\n' >"$coll/loose.esc"
+"$vidro" --export-all "$work/out8" -j 2 "$coll" >"$work/tenth" 2>"$work/tenth.err" ||
+    fail "folder of archives: $(cat "$work/tenth" "$work/tenth.err")"
+grep -q '^4 converted, 0 up to date, 0 failed' "$work/tenth" || fail "folder of archives: $(cat "$work/tenth")"
+for f in coll/games.zip/one.gif coll/games.zip/TWO.gif coll/loose.gif coll/sub/more.zip/TWO.gif \
+    thumbnails/coll/sub/more.zip/TWO.png; do
+    [ -s "$work/out8/$f" ] || fail "no $f in $(cd "$work/out8" && find . -type f | sort | tr '\n' ' ')"
+done
+grep -q "^vidro: $coll/notes.zip: an archive with no .ESC file in it$" "$work/tenth.err" ||
+    fail "an archive without animations is not said: $(cat "$work/tenth.err")"
+python3 - "$work/out8/index.json" <<'EOF' || fail "index.json of a folder of archives"
+import json, sys
+rows = {a["member"]: a for a in json.load(open(sys.argv[1]))["animations"]}
+assert set(rows) == {"games.zip::one.esc", "games.zip::TWO.ESC", "loose.esc", "sub/more.zip::TWO.ESC"}, rows
+assert rows["sub/more.zip::TWO.ESC"]["output"] == "coll/sub/more.zip/TWO.gif", rows
+EOF
+"$vidro" --export-all "$work/out8" -j 2 "$coll" >"$work/tenth" 2>&1 &&
+    grep -q '^0 converted, 4 up to date' "$work/tenth" || fail "folder of archives again: $(cat "$work/tenth")"
+"$vidro" --export-all "$work/out9" --all --format png "$coll" >"$work/eleventh" 2>&1 ||
+    fail "folder of archives, --all: $(cat "$work/eleventh")"
+grep -q '^6 converted, 0 up to date, 0 failed' "$work/eleventh" || fail "folder of archives, --all: $(cat "$work/eleventh")"
+grep -q "^vidro: $coll/sub/more.zip::inner.zip: an archive inside an archive is not opened$" \
+    "$work/eleventh" || fail "the archive inside is not said: $(cat "$work/eleventh")"
+# Nothing to convert at all is said too.
+mkdir -p "$work/empty"
+cp "$coll/notes.zip" "$work/empty/"
+"$vidro" --export-all "$work/out10" "$work/empty" >"$work/twelfth" 2>&1
+grep -q "'$work/empty' holds no animation files" "$work/twelfth" || fail "nothing to convert: $(cat "$work/twelfth")"
 
 # Bad usage.
 "$vidro" --export-all "$work/out3" >/dev/null 2>&1

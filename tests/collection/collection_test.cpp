@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "collection/collection.h"
 #include "collection/open_animation.h"
 #include "collection/output_path.h"
+#include "collection/sources.h"
 #include "playback/text_stream.h"
 #include "tests/collection/archive_fixtures.h"
 #include "text/natural_order.h"
@@ -297,6 +299,53 @@ TEST_F(CollectionTest, PlaylistTakesEscMembersAndLeavesArchivesInside) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("more.lzh: an archive inside an archive is not opened"),
               std::string::npos);
+}
+
+// A folder of archives, as old collections come: the animations of each
+// archive in its place, named through it; what is not opened is said.
+TEST_F(CollectionTest, AFolderPlaysTheAnimationsOfTheArchivesInIt) {
+    Write("set/a.esc", "a\n");
+    Write("set/games.lzh", fixtures::Lzh({{"OP.ESC", "op\n"}, {"READ.ME", "r\n"}}));
+    Write("set/sub/more.zip", fixtures::Zip({{"b.esc", "b\n"}, {"in.zip", "x"}}));
+    Write("set/notes.zip", fixtures::Zip({{"readme.txt", "r\n"}}));
+    Write("set/old.arj", "not opened");
+    Write("set/broken.zip", "PK\x03\x04 cut");
+    const std::string set = (dir_ / "set").string();
+    std::vector<std::string> notes;
+    std::vector<std::string> words, shown, members;
+    for (const CollectionItem& item : AnimationsOf(List(set), false, &notes)) {
+        words.push_back(item.word);
+        shown.push_back(item.shown);
+        members.push_back(item.member);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{set + "/a.esc", set + "/games.lzh::OP.ESC",
+                                               set + "/sub/more.zip::b.esc"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"a.esc", "games.lzh::OP.ESC", "sub/more.zip::b.esc"}));
+    EXPECT_EQ(members, shown);
+    ASSERT_EQ(notes.size(), 3u) << testing::PrintToString(notes);
+    EXPECT_EQ(notes[0].rfind(set + "/broken.zip: ", 0), 0u) << notes[0];
+    EXPECT_EQ(notes[1], set + "/notes.zip: an archive with no .ESC file in it");
+    EXPECT_EQ(notes[2], set + "/old.arj: an archive of a kind that is not opened");
+    // Every member opens by its word; with all the readme comes too, and the
+    // archive inside an archive is said.
+    for (const std::string& word : words) {
+        std::string error;
+        TextStream* s = OpenAnimation(word, Lock::None, &error);
+        EXPECT_NE(s, nullptr) << word << ": " << error;
+        if (s != nullptr) CloseTextStream(s);
+    }
+    notes.clear();
+    EXPECT_EQ(AnimationsOf(List(set), true, &notes).size(), 5u);
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        set + "/sub/more.zip::in.zip: an archive inside an archive is not opened"),
+              notes.end())
+        << testing::PrintToString(notes);
+    // The playlist's captions name the folder, the archive and the member.
+    const std::vector<PlaylistItem> items = PlaylistOfSources({set}, false, nullptr);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].shown, "set/games.lzh::OP.ESC");
+    EXPECT_EQ(items[1].path, set + "/games.lzh::OP.ESC");
 }
 
 TEST_F(CollectionTest, AMemberPlaysFromMemoryWhileTheArchiveIsLocked) {

@@ -493,11 +493,12 @@ std::string PlaylistFolder() {
     return path;
 }
 
-// The same three files packed in one archive (beside them, a file that is
-// no .ESC, so no part of the folder's playlist), made once.
+// The same three files packed in one archive, in a folder of its own (in
+// theirs, its members would join the folder's playlist), made once.
 std::string PlaylistArchive() {
     static const std::string path = [] {
-        const std::string archive = PlaylistFolder() + "/l.tar";
+        char name[] = "/tmp/vidro-tty-tar-XXXXXX";
+        const std::string archive = std::string(mkdtemp(name)) + "/l.tar";
         const std::string command =
             "tar -cf '" + archive + "' -C '" + PlaylistFolder() + "' a.esc b.esc c.esc";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
