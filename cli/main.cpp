@@ -17,6 +17,7 @@
 #include "cli/screen_text.h"
 #include "cli/tokens.h"
 #include "collection/collection.h"
+#include "collection/open_animation.h"
 #include "collection/sources.h"
 #include "playback/pacing.h"
 #include "shell/file_names.h"
@@ -46,6 +47,17 @@ bool RefusedAsArchive(const std::string& path) {
     CannotOpen(path, "it is an archive: name one of its files as '" + path +
                          "::MEMBER' (see 'vidro --list " + path + "')");
     return true;
+}
+
+// A member that is itself an archive plays as its bytes (an archive inside
+// an archive is not opened): said, so that its noise is no surprise.
+void NoteArchiveInArchive(const std::string& word) {
+    std::string archive, member;
+    if (SplitMemberWord(word, &archive, &member) && HasArchiveName(member))
+        std::fprintf(stderr,
+                     "vidro: %s: an archive inside an archive is not opened; its bytes play as "
+                     "they are\n",
+                     ShownName(word).c_str());
 }
 
 int Finish() {
@@ -120,6 +132,15 @@ int main(int argc, char** argv) {
     const bool oneFile = o.mode == Mode::Dump || o.mode == Mode::Print || o.mode == Mode::Trace ||
                          o.mode == Mode::Tokens || o.mode == Mode::Export;
     if (oneFile && RefusedAsArchive(o.file)) return 1;
+    if (oneFile) {
+        NoteArchiveInArchive(o.file);
+    } else if (o.mode == Mode::Tty || o.mode == Mode::Window) {
+        for (const std::string& source : SourcesFromWords(o.words))
+            NoteArchiveInArchive(source);
+    } else if (o.mode == Mode::ExportAll) {
+        for (const std::string& word : o.words)
+            NoteArchiveInArchive(word);
+    }
     switch (o.mode) {
         case Mode::Tty: {
             const std::vector<std::string> sources = SourcesFromWords(o.words);

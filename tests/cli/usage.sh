@@ -70,6 +70,16 @@ files as '$work/set.tar::MEMBER' (see 'vidro --list $work/set.tar')" ] ||
 done
 [ ! -e "$work/a.png" ] || fail "an archive named alone was exported"
 expect 0 --print "$work/set.tar::ok.esc"
+[ ! -s "$work/err" ] || fail "a member that is no archive gave a note: $(cat "$work/err")"
+# A member that is itself an archive is not opened: its bytes play, and the
+# modes say so.
+(cd "$work" && tar -cf outer.tar set.tar)
+for mode in --trace --print "--export $work/b.png"; do
+    # shellcheck disable=SC2086
+    expect 0 $mode "$work/outer.tar::set.tar"
+    [ "$(cat "$work/err")" = "vidro: $work/outer.tar::set.tar: an archive inside an archive is not \
+opened; its bytes play as they are" ] || fail "vidro $mode on an archive member: $(cat "$work/err")"
+done
 
 expect 0 --help
 grep -q '^Usage: vidro' "$work/out" || fail "--help does not show the usage"
