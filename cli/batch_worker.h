@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/options.h"
+
 struct BatchJob {
     std::string output;     // the file to write
     std::string thumbnail;  // the last picture as PNG; empty: none
@@ -22,6 +24,20 @@ struct BatchResult {
     int32_t status = 1;         // as the export's exit status
     int64_t lengthMicros = -1;  // the animation's length; -1: a picture or a page
 };
+
+// The command line of one job: the batch's options, exporting the job's
+// word to its output (thumbnail and all), quietly and without a sync of its
+// own (the batch syncs the outputs together).
+inline CommandLine BatchJobLine(const CommandLine& batch, const BatchJob& job) {
+    CommandLine line = batch;
+    line.mode = Mode::Export;
+    line.file = job.word;
+    line.output = job.output;
+    line.thumbnail = job.thumbnail;
+    line.quiet = true;
+    line.syncOutput = false;
+    return line;
+}
 
 namespace batch_wire {
 

@@ -177,7 +177,7 @@ bool StartWorker(Worker& w, const CommandLine& o, std::string* error) {
         if (w.errors >= 0) ::dup2(w.errors, STDERR_FILENO);
         ::dup2(ends[1], 3);
         ::close_range(4, ~0u, 0);
-        _exit(RunExportWorkerModule(o, 3));
+        _exit(RunExportWorker(o, 3));
     }
     ::close(ends[1]);
     if (w.pid < 0) {

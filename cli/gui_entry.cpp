@@ -46,24 +46,27 @@ extern "C" __attribute__((visibility("default"))) int VidroExportPicture(const C
 }
 
 extern "C" __attribute__((visibility("default"))) int VidroExportWorker(const CommandLine& batch,
-                                                                        int socket) {
+                                                                        int socket,
+                                                                        const BatchJob* first,
+                                                                        PlayedPicture* played) {
     return WithExportPlatform([&] {
         BatchJob job;
-        while (ReceiveBatchJob(socket, &job)) {
-            // Standard error holds what this job says, for the batch to read.
-            if (::ftruncate(STDERR_FILENO, 0) == 0) ::lseek(STDERR_FILENO, 0, SEEK_SET);
-            CommandLine line = batch;
-            line.mode = Mode::Export;
-            line.file = job.word;
-            line.output = job.output;
-            line.quiet = true;
-            line.syncOutput = false;
+        if (first != nullptr) job = *first;
+        while (first != nullptr || ReceiveBatchJob(socket, &job)) {
+            // Standard error holds what this job says, for the batch to read
+            // (the first job's was emptied when it was taken).
+            if (first == nullptr && ::ftruncate(STDERR_FILENO, 0) == 0)
+                ::lseek(STDERR_FILENO, 0, SEEK_SET);
+            CommandLine line = BatchJobLine(batch, job);
             ExportFormat format;
             const bool page = FormatFromPath(job.output, &format) && format == ExportFormat::Html;
-            line.thumbnail = page ? std::string() : job.thumbnail;
+            if (page) line.thumbnail.clear();
             ExportReport report;
             BatchResult result;
-            result.status = ExportFile(line, &report);
+            result.status = first != nullptr && played != nullptr
+                                ? ExportPlayedPicture(line, *played)
+                                : ExportFile(line, &report);
+            first = nullptr;
             if (result.status == 0 && page && !job.thumbnail.empty()) {
                 // A page draws nothing: its thumbnail is the picture after
                 // the last line.

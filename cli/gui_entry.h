@@ -16,6 +16,10 @@ using VidroWindowEntry = int (*)(int argc, char** argv, const CommandLine& line)
 using VidroExportEntry = int (*)(const CommandLine& line);
 // The PNG of a picture the program has played (export/still_export.h).
 using VidroExportPictureEntry = int (*)(const CommandLine& line, PlayedPicture& picture);
-// A worker of --export-all: the jobs of the socket (cli/batch_worker.h),
-// each exported with the batch's options, until the batch closes it.
-using VidroExportWorkerEntry = int (*)(const CommandLine& line, int socket);
+// A worker of --export-all: first (when not null, a job already taken from
+// the socket, and played when it is a PNG's picture), then the jobs of the
+// socket (cli/batch_worker.h), each exported with the batch's options,
+// until the batch closes it.
+struct BatchJob;
+using VidroExportWorkerEntry = int (*)(const CommandLine& line, int socket, const BatchJob* first,
+                                       PlayedPicture* played);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_worker.h"
 #include "cli/gui_entry.h"
+#include "export/export_format.h"
 #include "export/still_export.h"
 
 namespace {
@@ -90,7 +92,30 @@ int RunExportMode(const CommandLine& line) {
     return 1;
 }
 
-int RunExportWorkerModule(const CommandLine& line, int socket) {
-    auto* entry = reinterpret_cast<VidroExportWorkerEntry>(Symbol(kExportWorkerEntryName));
-    return entry != nullptr ? entry(line, socket) : 1;
+int RunExportWorker(const CommandLine& line, int socket) {
+    const std::string renderer = GuiModulePath();
+    BatchJob job;
+    while (ReceiveBatchJob(socket, &job)) {
+        // Standard error holds what this job says, for the batch to read.
+        if (::ftruncate(STDERR_FILENO, 0) == 0) ::lseek(STDERR_FILENO, 0, SEEK_SET);
+        const CommandLine one = BatchJobLine(line, job);
+        ExportFormat format;
+        const bool png = one.thumbnail.empty() && FormatFromPath(one.output, &format) &&
+                         format == ExportFormat::Png;
+        PlayedPicture picture;
+        BatchResult result;
+        const bool played = png && PlayPicture(one, &picture, &result.status);
+        if (!png || (played && !ExportPictureFromCache(one, renderer, picture, &result.status))) {
+            // The window system draws this one, and the module's worker
+            // takes the rest of the batch.
+            auto* entry = reinterpret_cast<VidroExportWorkerEntry>(Symbol(kExportWorkerEntryName));
+            if (entry != nullptr) return entry(line, socket, &job, played ? &picture : nullptr);
+            if (played) AbandonOutput(picture.out);
+            result.status = 1;
+            SendBatchResult(socket, result);
+            return 1;
+        }
+        if (!SendBatchResult(socket, result)) break;
+    }
+    return 0;
 }

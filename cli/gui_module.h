@@ -17,6 +17,8 @@ int RunExportModule(const CommandLine& line);
 // The export, from the glyph cache when that can draw it (a PNG of glyphs
 // drawn before), else through the module.
 int RunExportMode(const CommandLine& line);
-// A worker of --export-all on socket (cli/batch_worker.h); 1 when the
-// module cannot be loaded.
-int RunExportWorkerModule(const CommandLine& line, int socket);
+// A worker of --export-all on socket (cli/batch_worker.h): the PNGs that
+// the glyph cache can draw are made without the window system; from the
+// first job that needs it on, the module's worker takes the rest. 1 when
+// the module is needed and cannot be loaded.
+int RunExportWorker(const CommandLine& line, int socket);

@@ -124,7 +124,7 @@ batch=$!
 child_of() {
     local stat
     for stat in /proc/[0-9]*/stat; do
-        read -r pid _ _ ppid _ <"$stat" 2>/dev/null || continue
+        read -r pid _ _ ppid _ 2>/dev/null <"$stat" || continue
         [ "$ppid" = "$1" ] && { echo "$pid"; return; }
     done
 }
@@ -204,6 +204,26 @@ mkdir -p "$work/empty"
 cp "$coll/notes.zip" "$work/empty/"
 "$vidro" --export-all "$work/out10" "$work/empty" >"$work/twelfth" 2>&1
 grep -q "'$work/empty' holds no animation files" "$work/twelfth" || fail "nothing to convert: $(cat "$work/twelfth")"
+
+# PNGs of glyphs drawn before come from the glyph cache: the workers of a
+# batch then start no Qt, and the pictures are those Qt drew.
+(
+    export XDG_CACHE_HOME=$work/cache
+    unset FONTCONFIG_FILE FONTCONFIG_PATH FONTCONFIG_SYSROOT QT_QPA_FONTDIR
+    "$vidro" --export-all "$work/png1" -j 1 --format png "$src/anims" >/dev/null 2>&1 ||
+        fail "the PNG batch that fills the cache failed"
+    # A Qt that cannot load: a worker that started it would fail its file.
+    mkdir -p "$work/noqt"
+    : >"$work/noqt/libQt6Core.so.6"
+    LD_LIBRARY_PATH=$work/noqt "$vidro" --export-all "$work/png2" -j 2 --format png "$src/anims" \
+        >"$work/png2.out" 2>&1 || fail "a worker started Qt for PNGs the cache holds: $(cat "$work/png2.out")"
+    grep -q '^4 converted, 0 up to date, 0 failed, in .* with 2 workers' "$work/png2.out" ||
+        fail "the PNG batch from the cache: $(cat "$work/png2.out")"
+    for f in a1 a2 a3 sub/deep; do
+        cmp -s "$work/png1/anims/$f.png" "$work/png2/anims/$f.png" || fail "$f.png from the cache differs"
+    done
+    exit "$failures"
+) || failures=$((failures + 1))
 
 # Bad usage.
 "$vidro" --export-all "$work/out3" >/dev/null 2>&1
