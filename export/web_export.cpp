@@ -12,9 +12,9 @@
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
 #include "platform/qt/qt_platform.h"
+#include "playback/player_state.h"
 #include "playback/text_stream.h"
 #include "screen/font_state.h"
-#include "screen/repaint.h"
 #include "screen/screen_model.h"
 #include "text/escape.h"
 
@@ -28,14 +28,10 @@ namespace {
 // The codes the font is asked for, as its text calls split the bytes.
 std::vector<bool> g_drawnCodes;
 
-bool IsLead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 BOOL NoteGlyphs(HDC, int, int, const char* bytes, int count) {
     for (int i = 0; i < count;) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (IsLead(b) && i + 1 < count) {
+        if (IsLeadByte(b) && i + 1 < count) {
             g_drawnCodes[b << 8 | static_cast<unsigned char>(bytes[i + 1])] = true;
             i += 2;
         } else {
@@ -81,12 +77,8 @@ std::vector<uint16_t> GlyphsOfFile(const std::vector<uint8_t>& file) {
     const PlatformBackend* previous = &CurrentPlatformBackend();
     PlatformBackend noting = HeadlessPlatformBackend();
     noting.textOut = NoteGlyphs;
-    SetPlatformBackend(&noting);
     const CellSize keptCell = g_cellSize;
-    g_cellSize = CellSize{8, 16};
-    ResetScreenModel();
-    RepaintScreen(kAnyWindow);
-    InterpretLine(kAnyWindow, kStartString);
+    StartHeadlessScreen(noting, kAnyWindow);
     TextStream* stream = TextStreamFromMemory(file.data(), file.size());
     const char* line;
     for (int pass = 0; pass < 2; ++pass) {

@@ -3,6 +3,7 @@
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
 #include "screen/font_state.h"
+#include "screen/repaint.h"
 #include "screen/screen_model.h"
 
 PlayerState g_player;
@@ -13,9 +14,10 @@ void ResetScreen() {
     g_player.paused = 0;
 }
 
-void StartHeadlessScreen() {
-    SetPlatformBackend(&HeadlessPlatformBackend());
+void StartHeadlessScreen(const PlatformBackend& backend, HWND window) {
+    SetPlatformBackend(&backend);
     g_cellSize = CellSize{8, 16};
     ResetScreen();
-    InterpretLine(nullptr, kStartString);
+    RepaintScreen(window);
+    InterpretLine(window, kStartString);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend.h"
+
 struct TextStream;
 
 struct PlayerState {
@@ -24,7 +26,10 @@ extern PlayerState g_player;
 void ResetScreen();
 
 // The start of a play without a window, as the headless modes, the terminal
-// player and the recording make it: the platform without a window system,
-// cells of 8 x 16, the screen reset as above, and the start string (line 0)
-// played.
-void StartHeadlessScreen();
+// player, the recording and the web export's glyph survey make it: backend
+// installed (by default the platform without a window system), cells of
+// 8 x 16, the screen reset as above, and the start string (line 0) played.
+// With a window, the blank screen is drawn into it first and the start
+// string draws there too, so that a backend that notes the drawing sees it.
+void StartHeadlessScreen(const PlatformBackend& backend = HeadlessPlatformBackend(),
+                         HWND window = nullptr);
