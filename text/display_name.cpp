@@ -41,17 +41,5 @@ bool IsValidUtf8(const std::string& bytes) {
 }
 
 std::string DisplayName(const std::string& name) {
-    if (IsValidUtf8(name)) return name;
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else if (i + 1 < name.size() && AppendCp932(out, name.data() + i, 2)) {
-            ++i;
-        } else if (!AppendCp932(out, name.data() + i, 1)) {
-            AppendUtf8(out, kReplacementCharacter);
-        }
-    }
-    return out;
+    return IsValidUtf8(name) ? name : Cp932ToUtf8(name);
 }

@@ -6,5 +6,5 @@
 
 bool IsValidUtf8(const std::string& bytes);
 // The name as UTF-8 text: unchanged when it is valid UTF-8, else decoded
-// from code page 932 (a byte that is no character shows as U+FFFD).
+// from code page 932 (Cp932ToUtf8: what is no character shows as U+FFFD).
 std::string DisplayName(const std::string& name);

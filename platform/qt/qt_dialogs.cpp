@@ -8,21 +8,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringDecoder>
 
 #include "platform/dialog_template.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/qt_platform.h"
 
 namespace {
-
-QString DecodeText(const char* text) {
-    if (text == nullptr) return {};
-    const QByteArray bytes(text);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(bytes);
-    return utf8.hasError() ? DecodeShiftJis(bytes) : decoded;
-}
 
 QWidget* OwnerWidget(HWND owner) {
     QtWindow* window = ToWindow(owner);
@@ -90,7 +81,7 @@ int QtDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC procedu
         const QRect geometry(dx(c.x), dy(c.y), dx(c.width), dy(c.height));
         const QString className = QString::fromLatin1(c.className).toLower();
         if (className == QLatin1String("button")) {
-            auto* button = new QPushButton(DecodeText(c.text), &dialog);
+            auto* button = new QPushButton(ShownText(c.text), &dialog);
             button->setGeometry(geometry);
             button->setAutoDefault(false);
             const int id = c.id;
@@ -101,7 +92,7 @@ int QtDialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC procedu
             label->setPixmap(IconPixmap(c.text));
             label->setGeometry(geometry.x(), geometry.y(), 32, 32);  // an icon keeps its own size
         } else {
-            auto* label = new QLabel(DecodeText(c.text), &dialog);
+            auto* label = new QLabel(ShownText(c.text), &dialog);
             const bool centred = (c.style & 0x0F) == SS_CENTER;
             QRect box = geometry;
             // Our fonts run wider than the old system font: a centred text
@@ -156,8 +147,8 @@ int QtMessageBox(HWND owner, const char* text, const char* caption, UINT style) 
         default:
             break;
     }
-    box.setWindowTitle(DecodeText(caption));
-    box.setText(DecodeText(text));
+    box.setWindowTitle(ShownText(caption));
+    box.setText(ShownText(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return IDOK;

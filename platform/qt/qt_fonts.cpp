@@ -8,14 +8,14 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cmath>
 
 #include "platform/qt/qt_internal.h"
 #include "text/box_drawing.h"
 #include "text/cell_glyphs.h"
+#include "text/cp932.h"
+#include "text/display_name.h"
 
 namespace {
 
@@ -144,15 +144,15 @@ void SetQtAntialiasing(bool on) {
 }
 
 QString DecodeShiftJis(const QByteArray& bytes) {
-    QStringDecoder decoder("CP932");
-    if (!decoder.isValid()) decoder = QStringDecoder("Shift_JIS");
-    return decoder.decode(bytes);
+    return QString::fromStdString(Cp932ToUtf8(bytes.toStdString()));
 }
 
 QByteArray EncodeShiftJis(const QString& text) {
-    QStringEncoder encoder("CP932");
-    if (!encoder.isValid()) encoder = QStringEncoder("Shift_JIS");
-    return encoder.encode(text);
+    return QByteArray::fromStdString(Utf8ToCp932(text.toStdString()));
+}
+
+QString ShownText(const char* text) {
+    return text == nullptr ? QString() : QString::fromStdString(DisplayName(text));
 }
 
 // "標準ゴシック", the Japanese platform's standard Gothic face, and an empty

@@ -155,8 +155,13 @@ HFONT CreateQtFont(const LOGFONT* logFont);
 // inside that rectangle (in the surface's logical pixels).
 void DrawText(QImage& surface, QtFont* font, int x, int y, const char* bytes, int count,
               COLORREF text, COLORREF back, const QRect* clip = nullptr);
+// Face names are kept in code page 932; text/ converts them both ways.
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);
+// The texts that the program hands over (captions, message texts, menu
+// items, names of files): UTF-8 when they are valid UTF-8, else code page
+// 932, as text/ shows names everywhere. Null shows as no text.
+QString ShownText(const char* text);
 QString FamilyForFace(const QString& face);
 
 // qt_box_drawing.cpp: a box-drawing character's arms as whole pixels over

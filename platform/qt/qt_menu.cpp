@@ -90,7 +90,7 @@ QMenu* PopupSystemMenu(QtWindow* window, QPoint globalPos) {
         if (item.flags & MF_SEPARATOR) {
             popup->addSeparator();
         } else {
-            AddCommand(popup, window, DecodeShiftJis(QByteArray(item.text.c_str())), item.id,
+            AddCommand(popup, window, ShownText(item.text.c_str()), item.id,
                        !(item.flags & (MF_GRAYED | MF_DISABLED)));
         }
     }

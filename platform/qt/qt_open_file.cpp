@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayName(bytes));
+    return ShownText(bytes.c_str());
 }
 
 struct Filter {

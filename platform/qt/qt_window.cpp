@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QWindow>
 #include <cmath>
 #include <cstring>
@@ -45,16 +44,6 @@ QSize ClientForOuter(int width, int height) {
     return QSize(std::max(0, width - 2 * kFrame), std::max(0, height - 2 * kFrame - kCaption));
 }
 
-// Captions and message texts: UTF-8 when the bytes are valid UTF-8, else code page 932.
-QString DecodeName(const char* text) {
-    if (text == nullptr) return {};
-    const QByteArray bytes(text);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(bytes);
-    if (!utf8.hasError()) return decoded;
-    return DecodeShiftJis(bytes);
-}
-
 WORD QtRegisterClass(const WNDCLASS* windowClass) {
     if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
     if (FindClass(windowClass->lpszClassName) != nullptr) return 0;
@@ -85,7 +74,7 @@ HWND QtCreateWindow(const char* className, const char* caption, DWORD style, int
 
     auto* widget = new SurfaceWidget(window);
     window->widget = widget;
-    widget->setWindowTitle(DecodeName(caption));
+    widget->setWindowTitle(ShownText(caption));
     if (windowClass->icon != nullptr && ToObject(windowClass->icon)->kind == QtObject::kIcon) {
         widget->setWindowIcon(
             QPixmap::fromImage(static_cast<QtIcon*>(ToObject(windowClass->icon))->image));
@@ -168,7 +157,7 @@ void QtUpdateWindow(HWND handle) {
 
 void QtSetWindowText(HWND handle, const char* text) {
     QtWindow* window = ToWindow(handle);
-    if (IsLiveWindow(window) && window->widget) window->widget->setWindowTitle(DecodeName(text));
+    if (IsLiveWindow(window) && window->widget) window->widget->setWindowTitle(ShownText(text));
 }
 
 BOOL QtSetWindowPos(HWND handle, HWND, int x, int y, int width, int height, UINT flags) {

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <string>
 
 #include "text/cp932.h"
 
@@ -48,6 +49,51 @@ TEST(Cp932, TheTableAgreesWithTheCLibraryOnEveryByteAndPair) {
     iconv_close(converter);
     // 191 single bytes, 9604 pairs (the user-defined area's 1880 among them).
     EXPECT_EQ(characters, 191 + 9604);
+}
+
+// Texts decode as browsers decode Shift_JIS; the cases are those where
+// Qt's converter (ICU) decided otherwise, as the window's captions, boxes
+// and menus did before they came here.
+TEST(Cp932, TextsOfBytesThatAreNoCharacterShowOneMarkEach) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* shown;
+    } kCases[] = {
+        {"characters", "\x83\x65\x83\x58\x83\x67 \xb1\\~", "テスト ｱ\\~"},
+        {"controls stay (ICU moved 1A, 1C and 7F)", "\x1a\x1c\x7f", "\x1a\x1c\x7f"},
+        {"a lead byte at the end (ICU dropped it)", "a\x83", "a\uFFFD"},
+        {"a bad second byte is read again (ICU gave U+001A)", "\x81\x25x", "\uFFFD%x"},
+        {"an unassigned pair with an ASCII second byte (ICU took the byte)", "\x82\x46x",
+         "\uFFFDFx"},
+        {"an unassigned pair of two high bytes is one mark", "\x83\x9dx", "\uFFFDx"},
+        {"a lead byte takes any high byte with it", "\x81\xfdx", "\uFFFDx"},
+        {"bytes that are no character", "\x80\xa0\xfd", "\uFFFD\uFFFD\uFFFD"},
+        {"the user-defined area as the C library has it", "\xf0\x40", "\uE000"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Cp932ToUtf8(c.bytes), c.shown);
+    }
+}
+
+TEST(Cp932, EveryCharacterEncodesToAPairThatDecodesToIt) {
+    for (int first = 0; first < 0x100; ++first) {
+        for (int second = -1; second < 0x100; ++second) {
+            const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+            const size_t count = second < 0 ? 1 : 2;
+            char32_t code;
+            if (!DecodeCp932(bytes, count, &code)) continue;
+            std::string text;
+            AppendUtf8(text, code);
+            const std::string encoded = Utf8ToCp932(text);
+            ASSERT_EQ(Cp932ToUtf8(encoded), text) << std::hex << first << " " << second;
+        }
+    }
+    // Of a character held twice, the first pair, but not the copies under 0xED and 0xEE.
+    EXPECT_EQ(Utf8ToCp932("Ⅰ≒纊"), "\x87\x54\x81\xe0\xfa\x5c");
+    EXPECT_EQ(Utf8ToCp932("標準ゴシック"), "\x95\x57\x8F\x80\x83\x53\x83\x56\x83\x62\x83\x4E");
+    EXPECT_EQ(Utf8ToCp932("€a"), "?a");
 }
 
 }  // namespace

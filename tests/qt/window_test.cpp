@@ -217,6 +217,20 @@ TEST_F(WindowFixture, SystemMenuHoldsThePlatformItemsThenTheAppendedOnes) {
     EXPECT_EQ(g_log[0].wParam, 2);
 }
 
+// Captions and menu items of Shift_JIS bytes show as every other name does
+// (text/), also where Qt's own converter decided otherwise: it dropped a
+// lead byte at the end and made U+001A of a bad second byte.
+TEST_F(WindowFixture, CaptionsAndMenuItemsOfShiftJisDecodeAsNamesDo) {
+    const char* caption = "VIDRO - \x83\x65\x83\x58\x83\x67\x83";
+    SetWindowText(window, caption);
+    EXPECT_EQ(WindowWidget(window)->windowTitle().toStdString(), "VIDRO - テスト\uFFFD");
+    AppendMenu(GetSystemMenu(window, FALSE), MF_STRING, 2, "\x83\x65\x81\x25");
+    QMenu* popup = OpenSystemMenu(window, QPoint(10, 10));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->actions().back()->text().toStdString(), "テ\uFFFD%");
+    popup->close();
+}
+
 TEST_F(WindowFixture, RightClickOpensTheSystemMenu) {
     ShowWindow(window, SW_SHOWNORMAL);
     QTest::mouseClick(WindowWidget(window), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
