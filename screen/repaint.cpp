@@ -4,6 +4,7 @@
 #include "screen/colour.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
+#include "text/cell_glyphs.h"
 
 void RepaintScreen(HWND window) {
     // Without a window there is nothing to redraw, and the working cursor
@@ -28,10 +29,13 @@ void RepaintScreen(HWND window) {
             SetBackground(cell.bg.red, cell.bg.green, cell.bg.blue);
             SetTextColor(context, ToColorRef(g_terminal.fg));
             SetBkColor(context, ToColorRef(g_terminal.bg));
-            if (IsLeadByte(cell.ch)) {
-                // The pair takes its second byte from the next place (column 0
-                // of the next row for a lead byte in column 79, 0 past the
-                // last cell) and the colours of the lead byte's cell.
+            // The pair takes its second byte from the next place (column 0 of
+            // the next row for a lead byte in the last column, 0 past the
+            // last cell) and the colours of the lead byte's cell; what the
+            // last column shows is the one rule of every view.
+            if (IsLeadByte(cell.ch) &&
+                (c + 1 < g_terminal.cols ||
+                 LastCellLeadGlyph(c, cell.ch, CharAt(place + 1), GlyphView::kPixels).cells == 2)) {
                 const char pair[2] = {static_cast<char>(cell.ch),
                                       static_cast<char>(CharAt(place + 1))};
                 TextOut(context, c * w, r * h, pair, 2);

@@ -27,11 +27,11 @@ std::string ColouredRow(int row, TextStyle style) {
     uint8_t bytes[kScreenCols];
     const uint8_t after = RowBytes(row, bytes);
     CellGlyph glyphs[kScreenCols];
-    const int count = RowGlyphs(bytes, end, end == kScreenCols ? after : bytes[end], glyphs, style);
+    const int count = RowGlyphs(bytes, kScreenCols, after, glyphs, GlyphView::kCharacters, style);
     std::string out;
     Rgb fg{-1, -1, -1};
     Rgb bg{-1, -1, -1};
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && glyphs[i].col < end; ++i) {
         const Cell& cell = cells[glyphs[i].col];
         if (!(cell.fg == fg && cell.bg == bg)) {
             fg = cell.fg;

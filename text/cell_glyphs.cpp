@@ -51,16 +51,25 @@ char32_t CodeGlyph(uint32_t code) {
                : SingleByteGlyph(static_cast<uint8_t>(code));
 }
 
-int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs, TextStyle style) {
+CellGlyph LastCellLeadGlyph(int16_t col, uint8_t lead, uint8_t after, GlyphView view) {
+    if (view == GlyphView::kCharacters) return CellGlyph{col, 1, kBlankGlyph, false};
+    return CellGlyph{col, 2, DoubleByteGlyph(lead, after), true};
+}
+
+int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs, GlyphView view,
+              TextStyle style) {
     int n = 0;
     for (int c = 0; c < count;) {
         CellGlyph& g = glyphs[n++];
         g.col = static_cast<int16_t>(c);
+        if (IsLeadByte(bytes[c]) && c + 1 == count) {
+            g = LastCellLeadGlyph(g.col, bytes[c], after, view);
+            break;
+        }
         if (IsLeadByte(bytes[c])) {
-            const bool last = c + 1 == count;
             g.cells = 2;
-            g.code = DoubleByteGlyph(bytes[c], last ? after : bytes[c + 1]);
-            g.clipped = last;
+            g.code = DoubleByteGlyph(bytes[c], bytes[c + 1]);
+            g.clipped = false;
         } else {
             g.cells = 1;
             g.code = SingleByteGlyph(bytes[c], style);
@@ -73,7 +82,7 @@ int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs,
 
 std::string RowUtf8(const uint8_t* bytes, int count, uint8_t after, TextStyle style) {
     CellGlyph glyphs[kMaxRowCells];
-    const int n = RowGlyphs(bytes, count, after, glyphs, style);
+    const int n = RowGlyphs(bytes, count, after, glyphs, GlyphView::kCharacters, style);
     std::string out;
     for (int i = 0; i < n; ++i)
         AppendUtf8(out, glyphs[i].code);

@@ -33,9 +33,7 @@ char32_t DoubleByteGlyph(uint8_t lead, uint8_t trail);
 char32_t CodeGlyph(uint32_t code);
 
 // One glyph of a row: a single-byte character in one cell, or a
-// double-byte character over two. A lead byte in the last column pairs with
-// the byte after the row (the next row's first cell) as a repaint draws it:
-// its right half lies past the row's end and is cut off (clipped).
+// double-byte character over two.
 struct CellGlyph {
     int16_t col;    // the first cell
     int16_t cells;  // 1, or 2 for a double-byte character
@@ -43,15 +41,32 @@ struct CellGlyph {
     bool clipped;   // the second cell lies past the row's end
 };
 
+// The two kinds of view of the screen: drawn in pixels (the window, the
+// pictures and the web player's canvas), or written in characters (the
+// terminal player and its recording, the printed and the copied screen, the
+// web page's text).
+enum class GlyphView : uint8_t { kPixels, kCharacters };
+
+// What the last cell of a row shows when it holds a lead byte; col is that
+// cell. The lead byte pairs with after, the byte that follows the row (the
+// next row's first cell; 0 after the last cell of all). Drawn in pixels,
+// the pair's character starts in the cell and its right half lies past the
+// row's end (clipped), as the repaint draws it. Written in characters, the
+// cell is blank: a character cell holds no half of a character, and the
+// whole one would need a cell past the row's end, so that the row would no
+// longer keep the screen's columns (and the next row's first cell, which
+// shows its own byte, would show twice).
+CellGlyph LastCellLeadGlyph(int16_t col, uint8_t lead, uint8_t after, GlyphView view);
+
 inline constexpr int kMaxRowCells = 80;
 
 // The glyphs of a row of count bytes (at most kMaxRowCells), left to right,
-// covering every cell; after is the byte that follows the row (0 when none
-// does). Returns the number of glyphs.
-int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs,
+// covering every cell, as view shows them; after is the byte that follows
+// the row (0 when none does). Returns the number of glyphs.
+int RowGlyphs(const uint8_t* bytes, int count, uint8_t after, CellGlyph* glyphs, GlyphView view,
               TextStyle style = TextStyle::kScreen);
 
-// The row as UTF-8 text, one character per glyph (a clipped one whole, as
-// text has no edge to cut it at), trimmed of trailing blanks.
+// The row as UTF-8 text, one character per glyph as a view in characters
+// shows it, trimmed of trailing blanks.
 std::string RowUtf8(const uint8_t* bytes, int count, uint8_t after,
                     TextStyle style = TextStyle::kScreen);

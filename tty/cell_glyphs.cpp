@@ -31,13 +31,14 @@ int RowGlyphs(int row, Glyph* glyphs) {
     for (int c = 0; c < kScreenCols; ++c)
         bytes[c] = cells[c].ch;
     CellGlyph shown[kScreenCols];
-    const int count = RowGlyphs(bytes, kScreenCols, CharAt(PlaceOf(row, kScreenCols)), shown);
+    const int count = RowGlyphs(bytes, kScreenCols, CharAt(PlaceOf(row, kScreenCols)), shown,
+                                GlyphView::kCharacters);
     for (int i = 0; i < count; ++i) {
         const CellGlyph& s = shown[i];
         Glyph& g = glyphs[i];
         g.col = s.col;
-        g.width = s.clipped ? 1 : s.cells;
-        g.code = s.clipped ? kBlankGlyph : s.code;
+        g.width = s.cells;
+        g.code = s.code;
         g.exactWidth = g.width == 2 ? SurelyWide(g.code) : SurelyNarrow(g.code);
         g.fg = cells[s.col].fg;
         g.bg = cells[s.col].bg;

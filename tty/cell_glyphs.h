@@ -17,6 +17,6 @@ struct Glyph {
 };
 
 // The glyphs of one row of g_screen, left to right, covering all 80 cells;
-// returns their number. A double-byte character cut off at the row's end
-// shows as a blank cell: a terminal can show no half of a character.
+// returns their number (a lead byte in the last column shows blank, as in
+// every view in characters: LastCellLeadGlyph).
 int RowGlyphs(int row, Glyph* glyphs);

@@ -28,6 +28,24 @@ constexpr auto kAscii = TextStyle::kAscii;
 constexpr char32_t kGeta = 0x3013;
 constexpr char32_t kBlank = U' ';
 
+enum Views { kBoth, kInPixels, kInCharacters };
+
+// The glyphs of a row as view shows them, checked to cover it cell by cell.
+std::vector<Shown> ShownRow(const std::string& bytes, uint8_t after, GlyphView view,
+                            TextStyle style) {
+    CellGlyph glyphs[kMaxRowCells];
+    const int count = RowGlyphs(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<int>(bytes.size()), after, glyphs, view, style);
+    std::vector<Shown> shown;
+    int col = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(glyphs[i].col, col);
+        col += glyphs[i].cells;
+        shown.push_back({glyphs[i].code, glyphs[i].cells, glyphs[i].clipped});
+    }
+    return shown;
+}
+
 TEST(CellGlyphs, EachCellShowsOneCharacterForEveryView) {
     const struct {
         const char* what;
@@ -35,6 +53,7 @@ TEST(CellGlyphs, EachCellShowsOneCharacterForEveryView) {
         uint8_t after;  // the byte after the row
         TextStyle style;
         std::vector<Shown> shown;
+        Views views = kBoth;
     } kCases[] = {
         {"ASCII", "A~z", 0, kScreen, {{U'A', 1, false}, {0x203E, 1, false}, {U'z', 1, false}}},
         {"5C is the yen sign", "\\", 0, kScreen, {{0xA5, 1, false}}},
@@ -74,33 +93,55 @@ TEST(CellGlyphs, EachCellShowsOneCharacterForEveryView) {
          0,
          kScreen,
          {{0xFF42, 2, false}}},
-        {"a lead byte in the last column pairs with the next row",
+        // The one place where the views differ: pixels draw the pair with the
+        // next row's first byte, cut off at the edge; characters have no half
+        // of one and leave the cell blank.
+        {"a lead byte in the last column, in pixels",
          "a\x82",
          0xA0,
          kScreen,
-         {{U'a', 1, false}, {U'あ', 2, true}}},
-        {"a lead byte in the last cell of all", "\x82", 0, kScreen, {{kGeta, 2, true}}},
+         {{U'a', 1, false}, {U'あ', 2, true}},
+         kInPixels},
+        {"a lead byte in the last column, in characters",
+         "a\x82",
+         0xA0,
+         kScreen,
+         {{U'a', 1, false}, {kBlank, 1, false}},
+         kInCharacters},
+        {"a lead byte in the last cell of all, in pixels",
+         "\x82",
+         0,
+         kScreen,
+         {{kGeta, 2, true}},
+         kInPixels},
+        {"a lead byte in the last cell of all, in characters",
+         "\x82",
+         0,
+         kAscii,
+         {{kBlank, 1, false}},
+         kInCharacters},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.what);
-        CellGlyph glyphs[kMaxRowCells];
-        const int count = RowGlyphs(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                    static_cast<int>(c.bytes.size()), c.after, glyphs, c.style);
-        std::vector<Shown> shown;
-        int col = 0;
-        for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(glyphs[i].col, col);
-            col += glyphs[i].cells;
-            shown.push_back({glyphs[i].code, glyphs[i].cells, glyphs[i].clipped});
+        for (const GlyphView view : {GlyphView::kPixels, GlyphView::kCharacters}) {
+            if (c.views != kBoth && (c.views == kInPixels) != (view == GlyphView::kPixels))
+                continue;
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(view == GlyphView::kPixels ? "pixels" : "characters");
+            EXPECT_EQ(ShownRow(c.bytes, c.after, view, c.style), c.shown);
+            if (c.views == kBoth) continue;
+            // The repaint asks about the last cell alone.
+            const CellGlyph g =
+                LastCellLeadGlyph(7, static_cast<uint8_t>(c.bytes.back()), c.after, view);
+            EXPECT_EQ(g.col, 7);
+            EXPECT_EQ((Shown{g.code, g.cells, g.clipped}), c.shown.back());
         }
-        EXPECT_EQ(shown, c.shown);
     }
 }
 
-TEST(CellGlyphs, ARowAsTextIsTrimmedAndKeepsACharacterCutOffAtTheEdge) {
+TEST(CellGlyphs, ARowAsTextIsTrimmedAndLeavesACharacterCutOffAtTheEdgeBlank) {
     const std::string row = std::string("\\ \x07 ") + std::string(75, ' ') + "\x82";
     const auto* bytes = reinterpret_cast<const uint8_t*>(row.data());
-    EXPECT_EQ(RowUtf8(bytes, 80, 0xA0), "¥   " + std::string(75, ' ') + "あ");
+    EXPECT_EQ(RowUtf8(bytes, 80, 0xA0), "¥");
     EXPECT_EQ(RowUtf8(bytes, 79, 0), "¥");
     EXPECT_EQ(RowUtf8(bytes, 79, 0, kAscii), "\\");
 }

@@ -710,10 +710,9 @@ TEST(CastExport, AsciinemaCatDrawsThePrintedScreenAtTheTimesOfTheLines) {
 }
 
 // The recording shows each cell as --print does: 5C and 7E, controls, the
-// half-width katakana, a code of the user-defined area and a bad second byte.
-// A lead byte in column 79 is the exception: a terminal can show no half of
-// its character, so the recording leaves the cell blank where the printed
-// text gives the whole character.
+// half-width katakana, a code of the user-defined area, a bad second byte,
+// and a lead byte in column 79, blank in both (no view in characters can
+// show half of its character).
 TEST(CastExport, ShowsTheEdgeCellsAsPrintDoes) {
     if (std::system("command -v asciinema >/dev/null 2>&1") != 0) GTEST_SKIP() << "no asciinema";
     const std::string file = testing::TempDir() + "/vidro-edge.esc";
@@ -735,8 +734,7 @@ TEST(CastExport, ShowsTheEdgeCellsAsPrintDoes) {
     ASSERT_EQ(expected.size(), 25u);
     EXPECT_EQ(expected[0], "a b c\u00a5d\u203ee\uff71");
     EXPECT_EQ(expected[1], "\u3013|\u3013|\u3042");
-    EXPECT_EQ(expected[2], std::string(79, ' ') + "\u3042");
-    expected[2] = "";
+    EXPECT_EQ(expected[2], "");
     for (int r = 0; r < 25; ++r)
         EXPECT_EQ(screen.Row(r), expected[static_cast<size_t>(r)]) << "row " << r;
     std::remove(file.c_str());
