@@ -12,6 +12,7 @@
 
 #include "collection/archive_formats.h"
 #include "text/display_name.h"
+#include "text/shift_jis.h"
 
 namespace {
 
@@ -123,10 +124,6 @@ uint16_t Crc16(uint16_t crc, const uint8_t* data, size_t count) {
     return crc;
 }
 
-bool IsSjisLead(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Folder separators of the old systems become "/": a backslash (unless it
 // is the second byte of a Shift_JIS character) and the byte FF.
 std::string WithSlashes(const std::string& name) {
@@ -134,7 +131,7 @@ std::string WithSlashes(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         const auto b = static_cast<uint8_t>(name[i]);
-        if (!utf8 && IsSjisLead(b) && i + 1 < name.size()) {
+        if (!utf8 && IsLeadByte(b) && i + 1 < name.size()) {
             out += name[i];
             out += name[++i];
         } else if (b == '\\' || b == 0xFF) {

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/shift_jis.h"
+
 namespace {
 
 // Rounds towards minus infinity, for cells left of or above the surface.
@@ -30,17 +32,13 @@ struct Columns {
     int last;  // one past
 };
 
-constexpr bool IsLead(uint8_t ch) {
-    return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
-}
-
 struct LeadTable {
     bool lead[256];
 };
 constexpr LeadTable MakeLeadTable() {
     LeadTable t{};
     for (int b = 0; b < 256; ++b)
-        t.lead[b] = IsLead(static_cast<uint8_t>(b));
+        t.lead[b] = IsLeadByte(static_cast<uint8_t>(b));
     return t;
 }
 constexpr LeadTable kLeads = MakeLeadTable();

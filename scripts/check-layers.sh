@@ -12,7 +12,7 @@ cd "$root" || exit 2
 # not checked.
 declare -A allowed=(
     [text]=""
-    [platform]=""
+    [platform]="text/shift_jis.h"
     [screen]="platform text"
     [interpreter]="screen platform text"
     [playback]="interpreter screen platform text"

@@ -244,7 +244,7 @@ TEST_F(LiveControls, F11TogglesFullScreen) {
     EXPECT_EQ(RecordedCalls("ShowWindow"), Lines{"ShowWindow 256"});
     // Alt+F11 belongs to the system.
     Recording().calls.clear();
-    Send(WM_KEYDOWN, VK_F11, 1 << 29);
+    Send(WM_KEYDOWN, VK_F11, kAltKeyFlag);
     EXPECT_EQ(RecordedCalls("ShowWindow"), Lines{});
 }
 

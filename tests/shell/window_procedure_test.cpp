@@ -113,7 +113,7 @@ TEST_F(WindowProcedure, CommandsReachTheirHandlers) {
 }
 
 TEST_F(WindowProcedure, KeysChooseOnlyCommandsThatAreEnabled) {
-    constexpr LPARAM alt = 1 << 29;
+    constexpr LPARAM alt = kAltKeyFlag;
     // RePlay is grayed at the start: its key does nothing.
     EXPECT_TRUE(Send(WM_KEYDOWN, 'R', 0, 0).empty());
     EXPECT_EQ(Send(WM_KEYDOWN, ' ', 0, 0),
