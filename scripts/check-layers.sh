@@ -68,8 +68,43 @@ for layer in "${!allowed[@]}"; do
     done
 done
 
+# No circle of files inside a layer either: a source that includes the
+# header of another source must not be reached back from it through the
+# headers of sources (each layer links as a whole, so only includes show it).
+declare -A uses=() seen=()
+while IFS= read -r source; do
+    from=${source%.cpp}
+    while IFS= read -r header; do
+        header=${header%.h}
+        if [ "$header" != "$from" ] && [ -f "$header.cpp" ]; then uses[$from]+="$header "; fi
+    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+\.h)".*/\1/p' "$source")
+done < <(git ls-files --cached --others --exclude-standard '*.cpp' 2>/dev/null |
+    grep -vE '^(tests|fuzz|bench|web|scripts)/')
+path=()
+visit() {
+    local file=$1 next i
+    seen[$file]=open
+    path+=("$file")
+    for next in ${uses[$file]-}; do
+        if [ "${seen[$next]-}" = open ]; then
+            for ((i = 0; i < ${#path[@]}; i++)); do
+                [ "${path[$i]}" = "$next" ] && break
+            done
+            echo "a circle of files: ${path[*]:$i} $next"
+            failures=$((failures + 1))
+        elif [ -z "${seen[$next]-}" ]; then
+            visit "$next"
+        fi
+    done
+    seen[$file]=done
+    unset 'path[-1]'
+}
+for file in "${!uses[@]}"; do
+    [ -z "${seen[$file]-}" ] && visit "$file"
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures problem(s) with the layers"
     exit 1
 fi
-echo "layers: every include goes downwards"
+echo "layers: every include goes downwards, and no files include each other in a circle"

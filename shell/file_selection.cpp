@@ -22,12 +22,6 @@ constexpr char kFilter[] =
 
 }  // namespace
 
-void SetCaption(HWND window) {
-    std::string caption = "VIDRO - " + DisplayName(UpperCaseName(g_player.title));
-    if (g_playlist.open) caption += " " + PlaylistPosition();
-    SetWindowText(window, caption.c_str());
-}
-
 void ChooseFile(HWND window) {
     OPENFILENAME record;
     std::memset(&record, 0, sizeof record);

@@ -6,9 +6,6 @@
 
 #include "platform/platform.h"
 
-// "VIDRO - " and the title upper-cased, and in a playlist the position.
-void SetCaption(HWND window);
-
 // The open-file dialog; on OK it stores the chosen path and file name in
 // g_player, on Cancel it leaves both as they were.
 void ChooseFile(HWND window);

@@ -10,8 +10,8 @@
 #include "playback/read_ahead.h"
 #include "playback/seek.h"
 #include "playback/status_line.h"
+#include "shell/screen_text.h"
 #include "shell/shell_state.h"
-#include "shell/window_extras.h"
 
 namespace {
 
@@ -116,4 +116,8 @@ bool HandleLiveChar(HWND window, WPARAM character) {
         default:
             return false;
     }
+}
+
+void CopyScreen(HWND window) {
+    SetClipboardText(window, FormatScreenText(false, g_shell.copyStyle).c_str());
 }

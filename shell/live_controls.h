@@ -29,5 +29,8 @@ bool HandleSeekKey(HWND window, WPARAM virtualKey, LPARAM lParam);
 void StepBackWhilePaused(HWND window);
 // WM_CHAR: + = - _ . , and Ctrl+C (copy the screen). True when handled.
 bool HandleLiveChar(HWND window, WPARAM character);
+// Ctrl+C: the screen as UTF-8 text on the clipboard, one line a row,
+// trailing blanks trimmed.
+void CopyScreen(HWND window);
 // The text of the speed note.
 std::string SpeedNote();

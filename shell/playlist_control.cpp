@@ -13,8 +13,6 @@
 #include "playback/seek.h"
 #include "playback/text_stream.h"
 #include "shell/file_names.h"
-#include "shell/file_selection.h"
-#include "shell/live_controls.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -47,6 +45,12 @@ void SaySkipped(HWND window, const std::string& why) {
 }
 
 }  // namespace
+
+void SetCaption(HWND window) {
+    std::string caption = "VIDRO - " + DisplayName(UpperCaseName(g_player.title));
+    if (g_playlist.open) caption += " " + PlaylistPosition();
+    SetWindowText(window, caption.c_str());
+}
 
 bool StartPlaylist(HWND window, const std::vector<std::string>& sources, bool bareNames) {
     std::vector<std::string> problems;

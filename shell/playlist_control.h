@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 
+// The caption: "VIDRO - " and the title upper-cased, and in a playlist the
+// position.
+void SetCaption(HWND window);
 // Makes the playlist of sources (folders, archives, files) and opens its
 // first file that opens; false when there is none (the program then ends
 // as when a chosen file cannot be opened: "Open error" was shown). With

@@ -9,7 +9,6 @@
 #include "playback/text_stream.h"
 #include "shell/file_selection.h"
 #include "shell/playlist_control.h"
-#include "shell/screen_text.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -63,8 +62,4 @@ void PlayDroppedFile(HWND window, HDROP drop) {
 void ToggleFullScreen(HWND window) {
     g_shell.fullScreen = !g_shell.fullScreen;
     ShowWindow(window, g_shell.fullScreen ? SW_SHOWFULLSCREEN : SW_SHOWNORMAL);
-}
-
-void CopyScreen(HWND window) {
-    SetClipboardText(window, FormatScreenText(false, g_shell.copyStyle).c_str());
 }

@@ -1,5 +1,5 @@
-// What the window does beyond the menu's commands: a dropped file, full
-// screen, and the screen copied as text.
+// What the window does beyond the menu's commands: a dropped file and full
+// screen (the screen copied as text is a live control).
 #pragma once
 
 #include "platform/platform.h"
@@ -9,6 +9,3 @@
 void PlayDroppedFile(HWND window, HDROP drop);
 // F11: the whole screen, or back to the normal window.
 void ToggleFullScreen(HWND window);
-// Ctrl+C: the screen as UTF-8 text on the clipboard, one line a row,
-// trailing blanks trimmed.
-void CopyScreen(HWND window);
