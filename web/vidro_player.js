@@ -14,7 +14,6 @@
   const COLS = 80;
   const ROWS = 25;
   const SPEEDS = [0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16];
-  const DEFAULT_TICK_MS = 54.925;
   const DEFAULT_BAUD = 2400;
 
   // --- data: base64, deflate, the glyph atlas -------------------------------
@@ -294,7 +293,8 @@ canvas { display: block; image-rendering: pixelated; }
     _pacing() {
       const baudModel = (this.getAttribute('pacing') || 'ticks') === 'baud';
       const baud = baudModel ? Number(this.getAttribute('baud')) || DEFAULT_BAUD : 0;
-      const tickMs = Number(this.getAttribute('tick-ms')) || DEFAULT_TICK_MS;
+      // 0: the core's own period, the old platform's timer tick.
+      const tickMs = Number(this.getAttribute('tick-ms')) || 0;
       return { baud, tickMs, speed: this._speed || 1 };
     }
 
