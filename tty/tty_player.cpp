@@ -214,7 +214,10 @@ std::string TtyLine(TtyView& view, StatusMode mode) {
     const StatusFacts facts = CurrentStatusFacts();
     const int64_t second = facts.atMicros / 1'000'000;
     std::string status = StatusOf(facts, view.cols);
-    if (second != p.statusSecond || p.statusKeys != p.keys || !OnlyCountsDiffer(status, p.status)) {
+    // The counts move on with the second shown while the line's share of
+    // the bytes allows; anything else, and a key, shows at once.
+    const bool countsDue = second != p.statusSecond && LineAffordable(view);
+    if (countsDue || p.statusKeys != p.keys || !OnlyCountsDiffer(status, p.status)) {
         p.status = std::move(status);
         p.statusSecond = second;
         p.statusKeys = p.keys;

@@ -28,9 +28,11 @@ struct TtyPlayer {
 };
 
 // The status's counts (the line, the time) move on when the second of the
-// time shown does: the clock is always current, and the line costs a few
-// digits a second. Anything else that changes (the state, the speed, a
-// message, a key) shows at once.
+// time shown does, as long as the line stays within its share of the bytes
+// sent to the terminal (kLineShareOfScreen): where the screen sends much, the
+// clock moves every second; where it sends little, less often. Anything else
+// that changes (the state, the speed, a message, a key) shows at once, with
+// the counts of the moment.
 
 // How long the status and a key's message show after the key.
 inline constexpr int64_t kAfterKeyMicros = 1'500'000;

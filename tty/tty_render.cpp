@@ -227,6 +227,15 @@ void PutLine(TtyView& view, const std::string& text, int columns, Pen& pen, std:
     pen.col = -1;
 }
 
+// What putting g at a terminal place costs from pen before its text: the
+// move and the colours.
+long Preamble(Pen pen, int termRow, int termCol, const Glyph& g, bool trueColour) {
+    std::string bytes;
+    MoveTo(pen, termRow, termCol, bytes);
+    SetColours(pen, g.fg, g.bg, trueColour, bytes);
+    return static_cast<long>(bytes.size());
+}
+
 int Level(int v) {
     return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40;
 }
@@ -266,6 +275,15 @@ void ResetView(TtyView& view, int termRows, int termCols, bool trueColour) {
     view.cursorRow = view.cursorCol = -1;
     view.fg = view.bg = Rgb{-1, -1, -1};
     view.plainColours = false;
+    view.screenBytes = 0;
+    view.lineBytes = 0;
+    view.lineSends = 0;
+    view.shadowRow = -2;
+}
+
+bool LineAffordable(const TtyView& view) {
+    const uint64_t average = view.lineBytes / static_cast<uint64_t>(std::max(view.lineSends, 1));
+    return (view.lineBytes + 2 * average) * kLineShareOfScreen <= view.screenBytes;
 }
 
 std::string ClipNote(const TtyView& view) {
@@ -317,8 +335,23 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     // (what it costs the screen's next glyph then is nothing), else last.
     const bool lineGoes = view.lineRow >= 0 && view.lineOverScreen && text.empty();
     bool lineDue = view.lineRow >= 0 && !lineGoes && !(view.lineKnown && text == view.line);
+    // The line's share of this frame: its bytes, and what the screen's next
+    // glyph pays more for coming after it (from where the line left the
+    // cursor and the colours, not from where the screen had them).
+    long lineShare = 0;
+    const size_t frameStart = out.size();
     auto putLine = [&] {
+        if (view.shadowRow == -2) {
+            view.shadowRow = pen.row;
+            view.shadowCol = pen.col;
+            view.shadowFg = pen.fg;
+            view.shadowBg = pen.bg;
+            view.shadowPlain = pen.plain;
+        }
+        const size_t before = out.size();
         PutLine(view, text, columns, pen, out);
+        lineShare += static_cast<long>(out.size() - before);
+        ++view.lineSends;
         view.line = text;
         view.lineKnown = true;
         lineDue = false;
@@ -333,6 +366,19 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
                 !(pen.row == view.top + r - view.firstRow && pen.col == view.left + g.col)) {
                 putLine();
             }
+            if (view.shadowRow != -2) {
+                Pen shadow;
+                shadow.row = view.shadowRow;
+                shadow.col = view.shadowCol;
+                shadow.fg = view.shadowFg;
+                shadow.bg = view.shadowBg;
+                shadow.plain = view.shadowPlain;
+                const int termRow = view.top + r - view.firstRow;
+                const int termCol = view.left + g.col;
+                lineShare += Preamble(pen, termRow, termCol, g, view.trueColour) -
+                             Preamble(shadow, termRow, termCol, g, view.trueColour);
+                view.shadowRow = -2;
+            }
             Put(g, r, view, pen, out);
             Remember(view, g, r);
         }
@@ -344,6 +390,10 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     } else if (lineDue) {
         putLine();
     }
+    const long sent = static_cast<long>(out.size() - frameStart);
+    lineShare = std::clamp(lineShare, 0L, sent);
+    view.lineBytes += static_cast<uint64_t>(lineShare);
+    view.screenBytes += static_cast<uint64_t>(sent - lineShare);
     view.cursorRow = pen.row;
     view.cursorCol = pen.col;
     view.fg = pen.fg;

@@ -47,7 +47,27 @@ struct TtyView {
     Rgb fg;
     Rgb bg;
     bool plainColours;  // the terminal's own colours, as the line has them
+    // What has been sent since the view was reset: for the screen, and for
+    // the line, with what the screen's next glyph paid more for its move and
+    // its colours because the line came between (the line's share).
+    uint64_t screenBytes;
+    uint64_t lineBytes;
+    int lineSends;  // frames that sent the line
+    // Where the cursor would be and which colours it would write with had
+    // the line not been sent, until the screen's next glyph; row -2 none.
+    int shadowRow;
+    int shadowCol;
+    Rgb shadowFg;
+    Rgb shadowBg;
+    bool shadowPlain;
 };
+
+// The line may cost at most this share of what the screen has sent: 1/20,
+// 5 %. LineAffordable says whether a change of the line's counts fits in it.
+inline constexpr uint64_t kLineShareOfScreen = 20;
+// Whether one more change of the line, costing what the line's changes have
+// cost on average, keeps the line within its share.
+bool LineAffordable(const TtyView& view);
 
 // Forgets what the terminal shows (after a resize or a clear) and fits the
 // screen to its size: the next frame draws everything.

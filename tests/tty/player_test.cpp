@@ -267,30 +267,87 @@ TEST_F(TtyPlayerTest, TheStatusSaysTheLineAndTheTimeOfTheWholeRun) {
         << "back from the end, playing again";
 }
 
-// The screen sends a few bytes a line, yet the status line's clock is the
-// player's at every moment; the line is sent again once a second.
-TEST_F(TtyPlayerTest, TheStatusClockMovesEachSecondHoweverLittleTheScreenSends) {
-    Start(NumberedLines(), 1000);
-    OpenPlayerTimeline(
-        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(data_.data()), data_.size()), false);
-    while (!IndexPlayerTimeline(kIndexSliceBytes)) {
+// What the terminal is sent over 12 s of play at 80 x 26, a frame every
+// quarter of a second, and how often the status line was sent.
+struct Played {
+    uint64_t bytes = 0;
+    int lineSends = 0;
+    std::string clockAtEnd;        // the clock of the line as last sent
+    std::string clockAfterAKey;    // and after a key then
+    std::string clockOfThePlayer;  // the player's at that moment
+};
+
+// Each line rewrites twenty rows with another letter: the screen sends
+// about 3,300 bytes a second.
+std::string BusyLines() {
+    std::string bytes;
+    for (int n = 1; n <= 40; ++n) {
+        bytes += "\x1b[1;1H";
+        for (int row = 0; row < 20; ++row)
+            bytes += std::string(80, static_cast<char>('a' + (n + row) % 26));
+        bytes += '\n';
     }
-    TtyView view;
-    ResetView(view, 26, 80, true);
+    return bytes;
+}
+
+// The status's counts move on with the second shown while the line keeps
+// within 1/20 of what the screen sends: every second where the screen sends
+// much, less often where it sends little; a key shows the counts of the
+// moment at once.
+TEST_F(TtyPlayerTest, TheStatusClockMovesAsOftenAsItsShareOfTheBytesAllows) {
     auto clock = [](const std::string& status) { return status.substr(status.find(':') - 2, 5); };
-    std::string frame;
-    RenderFrame(view, TtyLine(view, kStatusAuto), frame);
-    int sent = 0;
-    for (int step = 0; step < 48; ++step) {
-        Advance(250'000);
-        const std::string before = view.line;
-        frame.clear();
-        RenderFrame(view, TtyLine(view, kStatusAuto), frame);
-        EXPECT_EQ(clock(view.line), clock(TtyStatusText(80))) << view.line;
-        if (view.line != before) ++sent;
+    auto play = [&](const std::string& bytes, StatusMode mode) {
+        StopTtyPlayer();
+        Start(bytes, 1000);
+        OpenPlayerTimeline(
+            TextStreamFromMemory(reinterpret_cast<const uint8_t*>(data_.data()), data_.size()),
+            false);
+        while (!IndexPlayerTimeline(kIndexSliceBytes)) {
+        }
+        TtyView view;
+        ResetView(view, 26, 80, true);
+        Played played;
+        std::string frame;
+        auto render = [&] {
+            frame.clear();
+            RenderFrame(view, TtyLine(view, mode), frame);
+            played.bytes += frame.size();
+        };
+        render();
+        for (int step = 0; step < 48; ++step) {
+            Advance(250'000);
+            render();
+        }
+        played.lineSends = view.lineSends;
+        played.clockAtEnd = mode == kStatusNever ? "" : clock(view.line);
+        Advance(700'000);
+        HandleKey('x');  // a key that does nothing else
+        render();
+        played.clockAfterAKey = mode == kStatusNever ? "" : clock(view.line);
+        played.clockOfThePlayer = clock(TtyStatusText(80));
+        return played;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int sendsAtLeast;
+        int sendsAtMost;
+    };
+    const Case cases[] = {
+        {"busy", BusyLines(), 13, 13},      // the first, then once a second
+        {"sparse", NumberedLines(), 1, 4},  // a few bytes a line
+    };
+    for (const Case& c : cases) {
+        const Played without = play(c.bytes, kStatusNever);
+        const Played with = play(c.bytes, kStatusAuto);
+        EXPECT_LE((with.bytes - without.bytes) * kLineShareOfScreen, without.bytes) << c.what;
+        EXPECT_GE(with.lineSends, c.sendsAtLeast) << c.what;
+        EXPECT_LE(with.lineSends, c.sendsAtMost) << c.what;
+        if (c.sendsAtLeast == c.sendsAtMost) {
+            EXPECT_EQ(with.clockAtEnd, "00:12") << c.what;
+        }
+        EXPECT_EQ(with.clockAfterAKey, with.clockOfThePlayer) << c.what;
     }
-    EXPECT_EQ(clock(view.line), "00:12");
-    EXPECT_EQ(sent, 12) << "once a second";
 }
 
 }  // namespace
