@@ -8,6 +8,7 @@
 
 void RewindFile() {
     g_player.metEnd = 0;
+    g_player.linesRead = 0;
     if (g_player.file != nullptr) RewindTextStream(g_player.file);
 }
 
@@ -23,6 +24,24 @@ void MeetEndOfFile(HWND window) {
 }
 
 bool PlayerAtStop() {
-    return g_player.file != nullptr && g_player.stops != 0 &&
-           TextStreamPosition(g_player.file) >= g_player.stopAt;
+    if (g_player.file == nullptr) return false;
+    switch (g_player.stops) {
+        case kStopAtPosition:
+        case kStopPastPosition:  // every line from here ends past it
+            return TextStreamPosition(g_player.file) >= g_player.stopAt;
+        case kStopAfterLines:
+            return g_player.linesRead >= g_player.stopLine;
+        default:
+            return false;
+    }
+}
+
+int ReadPlayerLine(char* buffer) {
+    if (PlayerAtStop()) return -1;
+    const int n = ReadTextLine(g_player.file, buffer);
+    if (n < 0) return n;
+    if (g_player.stops == kStopPastPosition && TextStreamPosition(g_player.file) > g_player.stopAt)
+        return -1;
+    ++g_player.linesRead;
+    return n;
 }

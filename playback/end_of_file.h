@@ -10,5 +10,9 @@ void RewindFile();
 // is enabled and, in endless repeat, the file starts again.
 void MeetEndOfFile(HWND window);
 // Whether the player's reader stands where --to ends the file (g_player's
-// stops and stopAt): the line pump and the read-ahead meet the end there.
+// stops): the line pump and the read-ahead meet the end there.
 bool PlayerAtStop();
+// Reads the player's next line into buffer (kLineBufferSize bytes) as
+// ReadTextLine does, counting it in g_player.linesRead; -1 where --to ends
+// the file (a line read past that end is dropped).
+int ReadPlayerLine(char* buffer);

@@ -20,7 +20,7 @@ void PumpLine(HWND window) {
     if (g_player.paused != 0) return;
     if (g_player.file == nullptr) return;
     char line[kLineBufferSize];
-    const int n = PlayerAtStop() ? -1 : ReadTextLine(g_player.file, line);
+    const int n = ReadPlayerLine(line);
     if (n == kTextLineLater) return;  // a pipe with nothing yet
     if (n < 0) {
         MeetEndOfFile(window);
@@ -91,7 +91,8 @@ void RestartAfterFileChange(HWND window) {
     SetStartCommandStates(window);
     // Another file: the end and the range of the first are forgotten.
     g_player.metEnd = 0;
-    g_player.stops = 0;
+    g_player.stops = kStopNone;
+    g_player.linesRead = 0;
 }
 
 void RestartRun() {

@@ -15,9 +15,17 @@ struct PlayerState {
     int16_t paused;
     int16_t endless;
     int16_t metEnd;   // a line request met the end without endless repeat (cleared by a restart)
-    int16_t stops;    // 1: the reader's end is stopAt, not the end of the file (--to)
-    uint64_t stopAt;  // the reader position after the last line to play
+    int16_t stops;    // where --to ends the file: a PlayerStop
+    uint64_t stopAt;  // kStopAtPosition: the reader position after the last line to play;
+                      // kStopPastPosition: a line that ends after it is past the end
+    long stopLine;    // kStopAfterLines: the last line to play
+    long linesRead;   // lines the player's reader has read from the start of the file
 };
+
+// How --to ends the file: at a place the timeline knows (a file), or, where
+// there is no timeline (a pipe), after a number of lines or at the first
+// line that ends past a position (a time on the byte clock).
+enum PlayerStop : int16_t { kStopNone, kStopAtPosition, kStopAfterLines, kStopPastPosition };
 
 extern PlayerState g_player;
 

@@ -12,7 +12,7 @@ bool HoldNextLine(HWND window) {
     if (held.holding) return true;
     if (g_player.file == nullptr) return false;
     const uint64_t before = TextStreamPosition(g_player.file);
-    const int n = PlayerAtStop() ? -1 : ReadTextLine(g_player.file, held.line);
+    const int n = ReadPlayerLine(held.line);
     if (n == kTextLineLater) return false;
     if (n < 0) {
         MeetEndOfFile(window);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "interpreter/interpret_line.h"
+#include "playback/clocked_play.h"
+#include "playback/pacing.h"
 #include "playback/player_state.h"
+#include "playback/read_ahead.h"
 #include "playback/timeline.h"
 
 namespace {
@@ -50,10 +54,7 @@ std::string PlayerRangeProblem(const TimelinePosition& from, const TimelinePosit
                                int* status) {
     *status = 0;
     if (!Given(from) && !Given(to)) return "";
-    if (g_timeline == nullptr) {
-        *status = 1;
-        return "--from and --to need a file that can be read again, not a pipe";
-    }
+    if (g_timeline == nullptr) return "";
     std::string problem = RangeProblem(*g_timeline, CurrentPace(), from, to);
     if (!problem.empty()) *status = 2;
     return problem;
@@ -99,4 +100,108 @@ long SeekToFraction(HWND window, double fraction) {
     const double at =
         std::clamp(fraction, 0.0, 1.0) * static_cast<double>(TimelineDuration(*t, pace));
     return SeekPlayer(*t, window, LineAtTime(*t, pace, std::llround(at)));
+}
+
+namespace {
+
+// The range being read on to, while ReadOnToFrom has not reached from.
+struct ReadOnRange {
+    bool active = false;
+    TimelinePosition from;
+    TimelinePosition to;
+    long fromLine = -1;  // from as a number of lines, where the pace makes it one
+};
+
+ReadOnRange g_readOn;
+
+// The last line that shows at micros on the tick clock, counted from the
+// start of the file: lines 2k - 1 and 2k show at k periods.
+long LinesByTime(const TimelinePace& pace, int64_t micros) {
+    return 2 * static_cast<long>(micros / std::max<int64_t>(pace.tickMicros, 1));
+}
+
+ClockedPlay Clock() {
+    ClockedPlay clock;
+    clock.pace = CurrentPace();
+    return clock;
+}
+
+// The problem once the player stands after line, or "".
+std::string FromNotBeforeTo(long line) {
+    const bool atOrAfter = (g_player.stops == kStopAfterLines && line >= g_player.stopLine) ||
+                           (g_player.stops == kStopPastPosition &&
+                            TextStreamPosition(g_player.file) >= g_player.stopAt);
+    return atOrAfter ? FromNotBeforeToText(g_readOn.from, line, g_readOn.to) : "";
+}
+
+}  // namespace
+
+void StartReadOnRange(const TimelinePosition& from, const TimelinePosition& to) {
+    const TimelinePace pace = CurrentPace();
+    g_player.linesRead = 0;
+    g_player.stops = kStopNone;
+    if (to.line >= 0 || (to.micros >= 0 && pace.model == kPaceTicks)) {
+        g_player.stops = kStopAfterLines;
+        g_player.stopLine = to.line >= 0 ? to.line : LinesByTime(pace, to.micros);
+    } else if (to.micros >= 0) {
+        // The last byte position whose time is at most to's.
+        const ClockedPlay clock = Clock();
+        uint64_t bytes =
+            static_cast<uint64_t>(static_cast<double>(to.micros) * pace.bytesPerSecond / 1e6) + 2;
+        while (bytes > 0 && FileTime(clock, 0, bytes) > to.micros)
+            --bytes;
+        g_player.stops = kStopPastPosition;
+        g_player.stopAt = bytes;
+    }
+    g_readOn = ReadOnRange{};
+    g_readOn.active = Given(from);
+    g_readOn.from = from;
+    g_readOn.to = to;
+    if (from.line >= 0) g_readOn.fromLine = from.line;
+    if (from.micros >= 0 && pace.model == kPaceTicks)
+        g_readOn.fromLine = LinesByTime(pace, from.micros);
+}
+
+int ReadOnToFrom(HWND window, std::string* problem) {
+    if (!g_readOn.active || g_player.file == nullptr) return 1;
+    const ClockedPlay clock = Clock();
+    char line[kLineBufferSize];
+    for (;;) {
+        const long played = g_player.linesRead;
+        if (g_readOn.fromLine >= 0 && played >= g_readOn.fromLine) break;
+        const uint64_t before = TextStreamPosition(g_player.file);
+        const int n = ReadTextLine(g_player.file, line);
+        if (n == kTextLineLater) return 0;
+        if (n < 0) {
+            // The end of the file: from is past it, unless it is a time at which
+            // the last line shows.
+            g_readOn.active = false;
+            const int64_t last = FileTime(clock, played, before);
+            if (g_readOn.from.micros >= 0 && g_readOn.from.micros <= last) {
+                *problem = FromNotBeforeTo(played);
+                return problem->empty() ? 1 : 2;
+            }
+            *problem = FromPastEndText(g_readOn.from, played, last);
+            return 2;
+        }
+        ++g_player.linesRead;
+        if (g_readOn.fromLine < 0 &&
+            FileTime(clock, played + 1, TextStreamPosition(g_player.file)) > g_readOn.from.micros) {
+            // The first line after from, on the byte clock: held until its bytes are paid for.
+            std::copy(line, line + n + 1, g_heldLine.line);
+            g_heldLine.cost = static_cast<long>(TextStreamPosition(g_player.file) - before);
+            g_heldLine.holding = true;
+            g_readOn.active = false;
+            // From is not before to when that line is not within to.
+            const bool past = (g_player.stops == kStopPastPosition &&
+                               TextStreamPosition(g_player.file) > g_player.stopAt) ||
+                              (g_player.stops == kStopAfterLines && played >= g_player.stopLine);
+            *problem = past ? FromNotBeforeToText(g_readOn.from, played, g_readOn.to) : "";
+            return problem->empty() ? 1 : 2;
+        }
+        InterpretLine(window, line);
+    }
+    g_readOn.active = false;
+    *problem = FromNotBeforeTo(g_player.linesRead);
+    return problem->empty() ? 1 : 2;
 }

@@ -38,11 +38,26 @@ void ClosePlayerTimeline();
 bool IndexPlayerTimeline(uint64_t maxBytes);
 
 // Whether the command line's --from and --to (either given) can play in the
-// player's file: "" when they can, else why, with *status 1 when the file
-// cannot be read a second time (a pipe: the timeline needs to) or 2 for a
-// range the file does not have (RangeProblem).
+// player's file: "" when they can (or when the player has no timeline: the
+// range is then read on), else why, with *status 2 for a range the file
+// does not have (RangeProblem).
 std::string PlayerRangeProblem(const TimelinePosition& from, const TimelinePosition& to,
                                int* status);
+
+// --from and --to where the player has no timeline (standard input, a
+// pipe): both are reached by reading on. Call it once the start string has
+// played and before the first line: to becomes the player's end (after a
+// number of lines, or at the first line that ends past the byte clock's
+// time), and from the line ReadOnToFrom plays to.
+void StartReadOnRange(const TimelinePosition& from, const TimelinePosition& to);
+// Plays onto window (nullptr: the screen model alone) the lines before
+// from that the file has now, without pacing. Returns 0 while more must
+// come first (a pipe with nothing yet), 1 once from is reached (at once
+// without one), or 2 with *problem set when the file ends before from or
+// from is not before to, with the texts RangeProblem gives for a file. On
+// the byte clock the line after from is read to be known: it is held, as
+// the byte-rate model holds the line it has read ahead.
+int ReadOnToFrom(HWND window, std::string* problem);
 
 // The line a seek goes to from the line shown now; -1 without a timeline.
 long SeekTarget(SeekKind kind, int amount);

@@ -289,6 +289,7 @@ long SeekPlayer(Timeline& t, HWND window, long n) {
     n = ShowLine(t, window, n);
     if (g_player.file != nullptr && !t.ends.empty())
         SeekTextStream(g_player.file, t.ends[static_cast<size_t>(n)]);
+    g_player.linesRead = n;
     ForgetHeldLine();
     RestartPacing();
     g_player.metEnd = 0;
@@ -300,7 +301,7 @@ long SetPlayerRange(Timeline& t, HWND window, const TimelinePosition& from,
     const TimelinePace pace = CurrentPace();
     if (Given(to)) {
         const long last = ResolvePosition(t, pace, to);
-        g_player.stops = 1;
+        g_player.stops = kStopAtPosition;
         g_player.stopAt = t.ends.empty() ? 0 : t.ends[static_cast<size_t>(last)];
     }
     if (!Given(from)) return PlayerLine(t);

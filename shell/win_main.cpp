@@ -146,6 +146,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandL
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     InterpretLine(window, kStartString);
+    if (g_shell.rangePending && PlayerTimeline() == nullptr)
+        StartReadOnRange(g_shell.playFrom, g_shell.playTo);
     g_fontState.skipNextResize = 0;
     SetTimer(window, 0, g_shell.pacedTimer ? PacedTimerPeriod() : 10, nullptr);
 

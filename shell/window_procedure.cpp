@@ -1,5 +1,9 @@
 #include "shell/window_procedure.h"
 
+#include <cstdio>
+#include <string>
+
+#include "playback/pacing.h"
 #include "playback/playback.h"
 #include "playback/player_state.h"
 #include "playback/playlist.h"
@@ -119,6 +123,18 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (g_shell.rangePending && PlayerTimeline() != nullptr) {
                 g_shell.rangePending = false;
                 SetPlayerRange(*PlayerTimeline(), window, g_shell.playFrom, g_shell.playTo);
+            } else if (g_shell.rangePending) {
+                // A pipe: the lines before --from are read on as they come.
+                std::string problem;
+                const int reached = ReadOnToFrom(window, &problem);
+                if (reached == 0) return 0;
+                g_shell.rangePending = false;
+                if (reached == 2) {
+                    std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", problem.c_str());
+                    PostQuitMessage(2);
+                    return 0;
+                }
+                RestartPacing();
             }
             const LRESULT result = PacedTick(window);
             // --once: the window closes when the file has ended.

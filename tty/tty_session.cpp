@@ -84,6 +84,19 @@ bool Run(bool once) {
     return true;
 }
 
+// A range on a pipe: the lines before --from are read and played onto the
+// screen before the terminal is entered, as far as the pipe has to go;
+// false, with the message given, when the file ends first.
+bool ReadOnToRange(const TimelinePosition& from, const TimelinePosition& to) {
+    StartReadOnRange(from, to);
+    std::string problem;
+    int reached;
+    while ((reached = ReadOnToFrom(nullptr, &problem)) == 0)
+        poll(nullptr, 0, 10);  // the pipe has nothing yet
+    if (reached == 2) std::fprintf(stderr, "vidro: %s (try 'vidro --help')\n", problem.c_str());
+    return reached == 1;
+}
+
 }  // namespace
 
 int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& options) {
@@ -136,8 +149,14 @@ int PlayInTerminal(const std::vector<std::string>& sources, const TtyOptions& op
                      problem.c_str());
         return status;
     }
-    if (Given(options.from) || Given(options.to))
-        SetPlayerRange(*PlayerTimeline(), nullptr, options.from, options.to);
+    if (Given(options.from) || Given(options.to)) {
+        if (PlayerTimeline() != nullptr) {
+            SetPlayerRange(*PlayerTimeline(), nullptr, options.from, options.to);
+        } else if (!ReadOnToRange(options.from, options.to)) {
+            StopTtyPlayer();
+            return 2;
+        }
+    }
     std::string error;
     if (!EnterTerminal(STDIN_FILENO, STDOUT_FILENO, error)) {
         StopTtyPlayer();

@@ -18,18 +18,30 @@ for range in "" "--to 3" "--from 4" "--from 2 --to 4" "--to 0:00.002" "--from 0:
 done
 
 # A range the file does not have is refused before the window shows, as in
-# the other modes; standard input cannot be read twice, which the range needs.
+# the other modes. On standard input the range is reached by reading on: it
+# plays, and a range the stream does not have ends with the same message
+# once the stream has shown it.
 for range in "--from 6" "--from 0:00.100 --to 1"; do
-    # shellcheck disable=SC2086
-    timeout 20 "$vidro" --once --tick-ms=1 $range "$work/five.esc" >"$work/out" 2>&1
-    code=$?
-    [ $code -eq 2 ] || fail "$range: exit $code, not 2"
-    grep -q "^vidro: --from .* (try 'vidro --help')$" "$work/out" || fail "$range: $(cat "$work/out")"
+    for input in file stdin; do
+        if [ $input = file ]; then
+            # shellcheck disable=SC2086
+            timeout 20 "$vidro" --once --tick-ms=1 $range "$work/five.esc" >"$work/out" 2>&1
+        else
+            # shellcheck disable=SC2086
+            timeout 20 "$vidro" --once --tick-ms=1 $range - <"$work/five.esc" >"$work/out" 2>&1
+        fi
+        code=$?
+        [ $code -eq 2 ] || fail "$range ($input): exit $code, not 2"
+        grep -q "^vidro: --from .* (try 'vidro --help')$" "$work/out" ||
+            fail "$range ($input): $(cat "$work/out")"
+    done
 done
-timeout 20 "$vidro" --once --from 2 - <"$work/five.esc" >"$work/out" 2>&1
-code=$?
-[ $code -eq 1 ] || fail "--from on standard input: exit $code, not 1"
-grep -q "need a file that can be read again" "$work/out" || fail "stdin: $(cat "$work/out")"
+for range in "--from 2 --to 4" "--from 0:00.002" "--to 3"; do
+    # shellcheck disable=SC2086
+    cat "$work/five.esc" | timeout 20 "$vidro" --once --tick-ms=1 $range - >"$work/out" 2>&1
+    code=$?
+    [ $code -eq 0 ] || fail "$range on standard input: exit $code, not 0: $(cat "$work/out")"
+done
 
 # Without --once the window waits at the end.
 timeout 2 "$vidro" --tick-ms=1 "$work/five.esc" >/dev/null 2>&1

@@ -621,6 +621,8 @@ TEST(TtyEndToEnd, SeveralFilesPlayOneAfterAnotherAndTheLastWaits) {
 
 // --once ends the player with status 0 once the range has played, on its
 // last picture; --from starts at a picture without playing what is before.
+// On standard input, which has no timeline, the range is reached by reading
+// on, with the same pictures.
 TEST(TtyEndToEnd, OnceEndsWhenTheRangeHasPlayed) {
     struct Case {
         std::vector<std::string> args;
@@ -635,30 +637,37 @@ TEST(TtyEndToEnd, OnceEndsWhenTheRangeHasPlayed) {
         // Ticks of 0.1 s: lines 1 and 2 show at 0.1 s, 3 and 4 at 0.2 s.
         {{"--tick-ms=100", "--to", "0:00.150"}, 2, true},
         {{"--tick-ms=100", "--from", "0:00.200"}, 5, false},
+        {{"--tick-ms=100", "--from", "0:00.100", "--to", "4"}, 4, true},
+        // At 115200 baud (11520 bytes a second) line 4 ends at byte 50 of
+        // the file, at 4.3 ms; line 5 at byte 69, at 6.0 ms.
+        {{"--baud", "115200", "--from", "0:00.005"}, 5, false},
+        {{"--baud", "115200", "--from", "3", "--to", "0:00.005"}, 4, true},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"--tty", WideOnlyPath(), "--once"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        std::string shown;
-        for (const std::string& a : c.args)
-            shown += a + " ";
-        TtyChild child(args);
-        const int status = child.WaitForExit();
-        ASSERT_TRUE(WIFEXITED(status)) << shown << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
-        // The alternate screen as it was before the terminal was given back.
-        std::string output = child.output;
-        const size_t leave = output.rfind("\x1b[?1049l");
-        ASSERT_NE(leave, std::string::npos) << shown;
-        output.erase(leave);
-        VtermScreen screen(26, 80);
-        screen.Feed(output);
-        const std::vector<std::string> printed = PrintedRows(WideOnlyPath(), c.after);
-        ASSERT_EQ(printed.size(), 25u);
-        for (int r = 0; r < 25; ++r)
-            EXPECT_EQ(screen.Row(r), printed[static_cast<size_t>(r)]) << shown << "row " << r;
-        EXPECT_EQ(output.find("second") != std::string::npos, c.showsEarlyLines) << shown;
-    }
+    for (const Case& c : cases)
+        for (const bool standardInput : {false, true}) {
+            std::vector<std::string> args = {"--tty", standardInput ? "-" : WideOnlyPath(),
+                                             "--once"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            std::string shown = standardInput ? "(standard input) " : "";
+            for (const std::string& a : c.args)
+                shown += a + " ";
+            TtyChild child(args, 26, 80, standardInput ? WideOnlyPath() : "");
+            const int status = child.WaitForExit();
+            ASSERT_TRUE(WIFEXITED(status)) << shown << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+            // The alternate screen as it was before the terminal was given back.
+            std::string output = child.output;
+            const size_t leave = output.rfind("\x1b[?1049l");
+            ASSERT_NE(leave, std::string::npos) << shown;
+            output.erase(leave);
+            VtermScreen screen(26, 80);
+            screen.Feed(output);
+            const std::vector<std::string> printed = PrintedRows(WideOnlyPath(), c.after);
+            ASSERT_EQ(printed.size(), 25u);
+            for (int r = 0; r < 25; ++r)
+                EXPECT_EQ(screen.Row(r), printed[static_cast<size_t>(r)]) << shown << "row " << r;
+            EXPECT_EQ(output.find("second") != std::string::npos, c.showsEarlyLines) << shown;
+        }
 }
 
 // vidro --export out.cast: asciinema's own player (asciinema cat, on a
