@@ -6,6 +6,7 @@
 # blanks name one file. A folder plays as a playlist: PageDown and PageUp
 # step through it, the next file starts after the hold, and after the last
 # one the player stays there. File Change lists and opens a Shift_JIS name.
+# A range read on from standard input ends on the picture of the file's.
 #
 # Usage: run.sh VIDRO SOURCE_DIR
 set -euo pipefail
@@ -203,4 +204,21 @@ find_window '^VIDRO - テスト\.ESC$'
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
 player_pid=""
+# --from and --to on standard input, read on as the stream comes, end on the
+# picture that the same range of the file ends on.
+range_shot() {
+  local name=$1 file=$2 input=$3
+  "$vidro" --no-overlay --tick-ms=1 --from 800 --to 830 "$file" <"$input" >"$work/player.log" 2>&1 &
+  player_pid=$!
+  find_window '^VIDRO'
+  sleep 1.5
+  shot "$name"
+  kill "$player_pid"
+  wait "$player_pid" 2>/dev/null || true
+  player_pid=""
+}
+range_shot range-file demo.esc /dev/null
+range_shot range-pipe - demo.esc
+[ "$(differing range-file range-pipe)" = "0" ] ||
+  fail "the range from standard input ends elsewhere ($(differing range-file range-pipe) pixels)"
 echo "e2e: passed"
