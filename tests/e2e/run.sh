@@ -211,8 +211,14 @@ range_shot() {
   "$vidro" --no-overlay --tick-ms=1 --from 800 --to 830 "$file" <"$input" >"$work/player.log" 2>&1 &
   player_pid=$!
   find_window '^VIDRO'
-  sleep 1.5
+  # The range has played once the picture stays as it is.
   shot "$name"
+  for _ in $(seq 40); do
+    sleep 0.5
+    shot "$name-again"
+    [ "$(differing "$name" "$name-again")" = "0" ] && break
+    mv "$work/$name-again.png" "$work/$name.png"
+  done
   kill "$player_pid"
   wait "$player_pid" 2>/dev/null || true
   player_pid=""
