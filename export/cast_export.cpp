@@ -72,7 +72,9 @@ bool WriteCast(TextStream* input, const CastOptions& o, OutputFile& out, CastRes
         ++events;
         last = at;
     }
-    // The end, held as the last picture of an animation is.
+    // The end, held as the last picture of an animation is: from when the
+    // last line shows, as in the other formats, even where it changed nothing.
+    last = std::max(last, PlayTime(play, play.line, play.position));
     const int64_t end = last + std::max<int64_t>(o.endHoldMicros, 0);
     if (!Event(out, end, kEnd)) return false;
     result->events = events + 1;

@@ -32,6 +32,18 @@ for args in "--export" "--export x.gif" "--export x.gif anim.esc more.esc" \
 done
 [ ! -e x.gif ] && [ ! -e x.png ] || fail "a usage error wrote a file"
 
+# Every format lasts until the last line shows, then the end hold, also when
+# the last lines change nothing: four lines that draw (two ticks of 55 ms),
+# twenty that only move the cursor (ten ticks), a hold of 1 s.
+{
+    printf 'a\nb\nc\nd\n'
+    for ((i = 0; i < 20; i++)); do printf '\033[H\n'; done
+} > still.esc
+for out in s.gif s.webp s.cast; do
+    "$vidro" --export $out still.esc --end-hold 1 > sum 2>&1 || fail "$out: $(cat sum)"
+    grep -q "^vidro: wrote $out: .* 0:01.7 long" sum || fail "$out is not 1.66 s long: $(cat sum)"
+done
+
 # A full disk (a file size limit here): exit 1, the old output kept, no
 # temporary file left.
 echo old > full.gif
