@@ -156,8 +156,9 @@ const Row kOptionRows[] = {
              "shown at the time mm:ss[.fff] (default: the end)"},
     {.name = "--once", .kind = Kind::Set, .modes = kWindow | kTty, .field = &CommandLine::once,
      .section = Section::Pacing,
-     .help = "the window and --tty: end when the file has ended\n"
-             "(status 0) instead of showing the last picture"},
+     .help = "the window and --tty: end when the file (or a\n"
+             "playlist's last file) has ended, with status 0,\n"
+             "instead of showing the last picture"},
     {.name = "--hold", .value = "SEC", .kind = Kind::Decimal, .modes = kWindow | kTty,
      .field = &CommandLine::holdSeconds, .low = 0, .high = 86400, .decimals = 3,
      .section = Section::Playlist,
