@@ -23,7 +23,8 @@
 # VIDRO_FUZZ_TARGETS="interpreter export" limits the targets;
 # VIDRO_FUZZ_JOBS=N runs N fuzzing processes at once (the soak benchmark);
 # VIDRO_FUZZ_TRACE_CMP=OFF builds without the tracing of comparisons (the
-# soak's cheaper runs).
+# soak's cheaper runs); VIDRO_FUZZ_TIMEOUT=SEC is the wall time one input may
+# take before it counts as a hang (default 10).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VIDRO_FUZZ_BUILD:-$root/build-fuzz}"
@@ -37,6 +38,7 @@ for arg in "$@"; do
 done
 targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export tokens glyph_cache}
 jobs=${VIDRO_FUZZ_JOBS:-1}
+timeout=${VIDRO_FUZZ_TIMEOUT:-10}
 
 # Runs per target at SCALE 1: one to two minutes each on one core here.
 declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000 [tokens]=20000 [glyph_cache]=100000)
@@ -116,12 +118,11 @@ for target in $targets; do
   echo "fuzz/run.sh: $target, $runs runs, $jobs job(s), corpus of $(ls "$kept" | wc -l)"
   status=0
   if [ "$jobs" -gt 1 ]; then
-    # Each job does its share of the runs; they share the working corpus.
     # Each job does its share of the runs, in a process of its own with its
     # log fuzz-N.log; they share the working corpus.
     rm -f "$build"/fuzz-*.log
     (cd "$build" && "$fuzzer" -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" \
-      -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -max_len="${max_len[$target]}" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
       "${dict[@]}" -artifact_prefix="$artifacts/" "$work" "$kept" "$seeds" "$regressions" \
       >"$build/$target.log" 2>&1) || status=$?
     cat "$build"/fuzz-*.log >>"$build/$target.log" 2>/dev/null || true
@@ -130,7 +131,7 @@ for target in $targets; do
       status=1
     fi
   else
-    "$fuzzer" -runs="$runs" -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 \
+    "$fuzzer" -runs="$runs" -max_len="${max_len[$target]}" -timeout="$timeout" -rss_limit_mb=2048 \
       -print_final_stats=1 "${dict[@]}" -artifact_prefix="$artifacts/" \
       "$work" "$kept" "$seeds" "$regressions" >"$build/$target.log" 2>&1 || status=$?
     grep -E "^Done|stat::number_of_executed_units|stat::peak_rss" "$build/$target.log" || true
