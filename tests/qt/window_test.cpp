@@ -358,9 +358,11 @@ TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {
     EXPECT_TRUE(families.contains(QStringLiteral("VL Gothic")));
     EXPECT_FALSE(families.contains(QStringLiteral("VL PGothic")));
     EXPECT_FALSE(families.contains(QStringLiteral("IPAPGothic")));
-    // Fixed pitch, but without kanji.
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))) {
-        EXPECT_FALSE(families.contains(QStringLiteral("DejaVu Sans Mono")));
+    // Fixed pitch, but without kanji (Nimbus Mono PS comes from two foundries
+    // where it is installed); kanji, but Latin only from other fonts.
+    for (const char* without : {"DejaVu Sans Mono", "Nimbus Mono PS", "Droid Sans Fallback"}) {
+        for (const QString& family : families)
+            EXPECT_FALSE(family.startsWith(QLatin1String(without))) << without;
     }
     EXPECT_EQ(QSet<QString>(families.begin(), families.end()).size(), families.size());
 
