@@ -14,9 +14,9 @@ char32_t DecodeSingle(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F || IsLeadByte(byte)) return kBlankGlyph;
     if (byte == 0x5C) return 0xA5;    // YEN SIGN
     if (byte == 0x7E) return 0x203E;  // OVERLINE
-    if (byte < 0x80) return byte;
-    if (IsHalfWidthKatakana(byte)) return 0xFF61 + (byte - 0xA1);
-    return kBlankGlyph;  // 80, A0 and FD..FF are no character
+    const char single = static_cast<char>(byte);
+    char32_t code;
+    return DecodeCp932(&single, 1, &code) ? code : kBlankGlyph;  // 80, A0 and FD..FF are none
 }
 
 char32_t DecodeDouble(uint8_t lead, uint8_t trail) {
