@@ -51,6 +51,12 @@ int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool ove
     qInstallMessageHandler(QtMessages);
     QApplication application(argc, argv);
     g_starting = false;
+    // A window system with no screen (a frame buffer that is not there) can
+    // show no window either.
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     QApplication::setApplicationName("vidro");
     UseQtPlatform();
     // The pace is g_pacing's (tick period and speed, changed live by the

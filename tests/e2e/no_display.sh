@@ -35,6 +35,8 @@ python3 -c "import socket,sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.arg
 touch regular
 cases=("DISPLAY=localhost:55" "DISPLAY=unix:55" "DISPLAY=no-such-host.invalid:0"
   "DISPLAY=:$stale" "QT_QPA_PLATFORM=xcb" "WAYLAND_DISPLAY=$work/regular")
+# Qt's frame buffer platform starts without a frame buffer, with no screen.
+[ -e /dev/fb0 ] || cases+=("QT_QPA_PLATFORM=linuxfb")
 xvfb_pid=""
 if command -v Xvfb >/dev/null; then
   server=$(free_display)
