@@ -1,5 +1,8 @@
 #include "export/web_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QImage>
@@ -256,7 +259,14 @@ bool ReadAnimation(const std::string& word, std::vector<uint8_t>* bytes, std::st
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    // "-" is standard input (a copy of it, so that closing leaves it open).
+    FILE* f = nullptr;
+    if (path != "-") {
+        f = std::fopen(path.c_str(), "rb");
+    } else if (const int in = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3); in >= 0) {
+        f = ::fdopen(in, "rb");
+        if (f == nullptr) ::close(in);
+    }
     if (f == nullptr) {
         *error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;

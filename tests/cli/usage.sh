@@ -123,8 +123,15 @@ for mode in --print --dump --trace; do
     printf 'hello\n' | "$vidro" "$mode" - >"$work/pipe.out" 2>"$work/err"
     cmp -s "$work/pipe.out" "$work/file.out" || fail "$mode - from a pipe: $(cat "$work/err")"
 done
-printf 'hello\n' | "$vidro" --export "$work/s.png" - 2>"$work/err" || fail "--export OUT -: $(cat "$work/err")"
-[ "$(head -c 4 "$work/s.png" | tail -c 3)" = PNG ] || fail "--export OUT - wrote no PNG"
+# Every export of a pipe is the export of the file, but for the name it
+# shows ("-"). A page needs the web player in the build.
+for ext in png gif webp cast glyphs html; do
+    "$vidro" --export "$work/file.$ext" "$work/ok.esc" --quiet 2>/dev/null || continue
+    cat "$work/ok.esc" | "$vidro" --export "$work/pipe.$ext" - --quiet 2>"$work/err" ||
+        fail "--export OUT.$ext -: $(cat "$work/err")"
+    sed 's/ok\.esc/-/g' "$work/file.$ext" | cmp -s - "$work/pipe.$ext" ||
+        fail "--export OUT.$ext - differs from the export of the file"
+done
 
 # NO_COLOR turns colour off for --print on a terminal; --color=always still wins.
 printf '\033[31mred\n' >"$work/red.esc"
