@@ -52,10 +52,12 @@ int PlayInWindow(int argc, char** argv, const std::string& commandLine, bool ove
     QApplication application(argc, argv);
     g_starting = false;
     // A window system with no screen (a frame buffer that is not there) can
-    // show no window either.
+    // show no window either; it ends as when Qt gives up (its plugin's
+    // input devices are not ours to tear down).
     if (QGuiApplication::primaryScreen() == nullptr) {
         std::fputs(kNoDisplay, stderr);
-        return 1;
+        std::fflush(stderr);
+        ::_exit(1);
     }
     QApplication::setApplicationName("vidro");
     UseQtPlatform();
