@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/batch_worker.h"
@@ -251,6 +252,7 @@ struct Progress {
     size_t total = 0;
     size_t done = 0;
     size_t failed = 0;
+    size_t converted = 0;
     uint64_t bytes = 0;
     uint64_t bytesDone = 0;
     std::chrono::steady_clock::time_point start;
@@ -273,6 +275,14 @@ void DrawProgress(const Progress& p) {
                  std::string(kWidth - filled, '.').c_str(), p.done, p.total, failed.c_str(),
                  left.c_str());
     std::fflush(stderr);
+}
+
+// Writes what the file system of folder holds in memory to the disk.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 int Refuse(const std::string& message) {
@@ -406,11 +416,16 @@ int ExportAll(const CommandLine& o) {
     const bool showProgress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
     progress.total = jobs.size();
     progress.start = start;
-    // The files are read one after another while the workers convert those
-    // already read: a worker starts when a file is ready and every worker
-    // started is busy, and takes a new file whenever it has none.
+    // The workers start at once (each starts the window system only when a
+    // file needs it); the files are read one after another while the
+    // workers convert those already read, each taking a new file whenever
+    // it has none.
     std::vector<Worker> pool(std::min(workers, jobs.size()));
-    size_t started = 0;  // slots of the pool that have had a worker
+    std::vector<bool> used(pool.size(), false);  // slots that have been given a file
+    for (Worker& w : pool) {
+        std::string error;
+        if (!StartWorker(w, o, &error)) break;  // started again when given a file
+    }
     std::vector<Job*> ready;
     size_t taken = 0;  // of ready
     size_t surveyed = 0;
@@ -418,7 +433,11 @@ int ExportAll(const CommandLine& o) {
     auto count = [&](const Job& job) {
         ++progress.done;
         progress.bytesDone += job.entry.bytes;
-        if (job.failed) ++progress.failed;
+        if (job.failed) {
+            ++progress.failed;
+        } else {
+            ++progress.converted;
+        }
     };
     auto give = [&](Worker& w, Job& job) {
         if (!MakeFoldersFor(outDir, job.entry.output) ||
@@ -439,17 +458,16 @@ int ExportAll(const CommandLine& o) {
         }
         count(job);
     };
-    // Idle workers first; a new one only when all started are busy.
+    // Idle workers first; then a new one in the place of one that ended.
     auto dispatch = [&] {
-        for (Worker& w : pool) {
-            while (w.pid > 0 && w.job == nullptr && taken < ready.size())
-                give(w, *ready[taken++]);
-        }
-        for (size_t slot = 0; slot < pool.size() && taken < ready.size(); ++slot) {
-            Worker& w = pool[slot];
-            if (w.job != nullptr || w.pid > 0) continue;
-            started = std::max(started, slot + 1);
-            give(w, *ready[taken++]);
+        for (const bool running : {true, false}) {
+            for (size_t slot = 0; slot < pool.size() && taken < ready.size(); ++slot) {
+                Worker& w = pool[slot];
+                while (w.job == nullptr && (w.pid > 0) == running && taken < ready.size()) {
+                    used[slot] = true;
+                    give(w, *ready[taken++]);
+                }
+            }
         }
     };
     // Takes the answers of the workers that have one, waiting up to timeout
@@ -474,6 +492,7 @@ int ExportAll(const CommandLine& o) {
         return true;
     };
     auto drawn = start;
+    std::thread earlySync;
     for (;;) {
         if (surveyed < jobs.size()) {
             Job& job = jobs[surveyed++];
@@ -498,9 +517,22 @@ int ExportAll(const CommandLine& o) {
         }
         dispatch();
         if (busy == 0 && taken == ready.size()) break;
+        // Every file given and a worker idle: what is written so far goes to
+        // the disk meanwhile, so that the sync at the end has little left.
+        if (!earlySync.joinable() && taken == ready.size() && busy < pool.size() &&
+            progress.converted > 0)
+            earlySync = std::thread([&outDir] { SyncFolder(outDir); });
         collect(progress.shown ? 250 : -1);
         DrawProgress(progress);
     }
+    // The workers end together (each when its socket closes) while the
+    // outputs go to the disk, before the index names them.
+    for (Worker& w : pool) {
+        if (w.socket >= 0) ::close(w.socket);
+        w.socket = -1;
+    }
+    if (earlySync.joinable()) earlySync.join();
+    if (progress.converted > 0) SyncFolder(outDir);
     for (Worker& w : pool)
         StopWorker(w);
     if (progress.shown) std::fputs("\r\x1b[K", stderr);
@@ -519,27 +551,20 @@ int ExportAll(const CommandLine& o) {
             ++converted;
         }
     }
-    // The workers leave the syncing to the end: the outputs reach the disk
-    // together, before the index names them.
-    if (converted > 0) {
-        const int folder = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::syncfs(folder);
-            ::close(folder);
-        }
-    }
     if (!WriteWhole(outDir + "/index.json", IndexJson(entries)) ||
         !WriteWhole(outDir + "/index.html", IndexHtml(entries))) {
         std::fprintf(stderr, "vidro: cannot write the index in '%s': %s\n", outDir.c_str(),
                      std::strerror(errno));
         ok = false;
     }
+    const size_t workersUsed = static_cast<size_t>(std::count(used.begin(), used.end(), true));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "%zu converted, %zu up to date, %zu failed, in %.1f s with %zu worker%s; index in "
         "%s/index.html\n",
-        converted, upToDate, failed, seconds, started, started == 1 ? "" : "s", outDir.c_str());
+        converted, upToDate, failed, seconds, workersUsed, workersUsed == 1 ? "" : "s",
+        outDir.c_str());
     if (failed > 0) {
         std::printf("Failed:\n");
         for (const Job& job : jobs) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -77,6 +78,10 @@ extern "C" __attribute__((visibility("default"))) int VidroExportWorker(const Co
             result.lengthMicros = report.lengthMicros;
             if (!SendBatchResult(socket, result)) break;
         }
+        // Every output is whole and closed: the worker ends without taking
+        // the window system down, which the batch would wait for.
+        std::fflush(nullptr);
+        ::_exit(0);
         return 0;
     });
 }
