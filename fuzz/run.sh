@@ -46,7 +46,7 @@ declare -A max_len=([interpreter]=16384 [tty_render]=2048 [export]=1024 [tokens]
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF -DVIDRO_WERROR=ON \
   -DVIDRO_FUZZ_TRACE_CMP="${VIDRO_FUZZ_TRACE_CMP:-ON}" >/dev/null
 fuzzers=()
 for target in $targets; do fuzzers+=("${target}_fuzzer"); done
