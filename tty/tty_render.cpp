@@ -10,16 +10,6 @@
 
 namespace {
 
-// Where the terminal's cursor is and which colours it writes with, while a
-// frame is being put together; -1 where not known.
-struct Pen {
-    int row = -1;
-    int col = -1;
-    Rgb fg{-1, -1, -1};
-    Rgb bg{-1, -1, -1};
-    bool plain = false;  // the terminal's own colours (SGR 0), as the status line has them
-};
-
 int Channel(int16_t v) {
     return v & 0xFF;
 }
@@ -34,7 +24,7 @@ std::string Sequence(int n, char final) {
 }
 
 // The shortest way to move the cursor there from where it is.
-void MoveTo(Pen& pen, int row, int col, std::string& out) {
+void MoveTo(TtyPen& pen, int row, int col, std::string& out) {
     if (pen.row == row && pen.col == col) return;
     // CUP, whose column 1 can go.
     std::string best =
@@ -69,7 +59,7 @@ void AppendColour(int base, const Rgb& c, bool trueColour, std::string& out) {
 }
 
 // Only what differs from the colours the terminal writes with now.
-void SetColours(Pen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::string& out) {
+void SetColours(TtyPen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::string& out) {
     if (pen.fg == fg && pen.bg == bg) return;
     const bool known = pen.fg.red >= 0 && pen.bg.red >= 0;
     const bool sendFg = !known || !(pen.fg == fg);
@@ -86,13 +76,13 @@ void SetColours(Pen& pen, const Rgb& fg, const Rgb& bg, bool trueColour, std::st
 
 // The cursor after writing up to the last column stays there (autowrap is
 // off), so its place is then not known.
-void Advance(Pen& pen, const TtyView& view, int cells) {
+void Advance(TtyPen& pen, const TtyView& view, int cells) {
     pen.col += cells;
     if (pen.col >= view.termCols) pen.col = -1;
 }
 
 // row and g.col are screen places; the view puts them on the terminal.
-void Put(const Glyph& g, int row, const TtyView& view, Pen& pen, std::string& out) {
+void Put(const Glyph& g, int row, const TtyView& view, TtyPen& pen, std::string& out) {
     const int termRow = view.top + row - view.firstRow;
     const int termCol = view.left + g.col;
     MoveTo(pen, termRow, termCol, out);
@@ -161,7 +151,7 @@ void FollowCursor(TtyView& view) {
 
 namespace {
 
-void PlainColours(Pen& pen, std::string& out) {
+void PlainColours(TtyPen& pen, std::string& out) {
     if (pen.plain) return;
     out += "\x1b[0m";
     pen.fg = pen.bg = Rgb{-1, -1, -1};
@@ -174,7 +164,7 @@ constexpr size_t kRunGap = 6;
 // Sends only the runs of characters that differ, when old and text have the
 // same length and differ in ASCII characters only (so that every other
 // character keeps its column); false when that cannot be done.
-bool PutChangedRuns(TtyView& view, const std::string& text, Pen& pen, std::string& out) {
+bool PutChangedRuns(TtyView& view, const std::string& text, TtyPen& pen, std::string& out) {
     const std::string& old = view.line;
     if (old.size() != text.size()) return false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -206,7 +196,7 @@ bool PutChangedRuns(TtyView& view, const std::string& text, Pen& pen, std::strin
 
 // The status line in the terminal's own colours. Mostly a field or two have
 // changed (the line number, the time): only they are sent.
-void PutLine(TtyView& view, const std::string& text, int columns, Pen& pen, std::string& out) {
+void PutLine(TtyView& view, const std::string& text, int columns, TtyPen& pen, std::string& out) {
     if (view.lineKnown && PutChangedRuns(view, text, pen, out)) return;
     const std::string& old = view.line;
     size_t from = 0;
@@ -229,7 +219,7 @@ void PutLine(TtyView& view, const std::string& text, int columns, Pen& pen, std:
 
 // What putting g at a terminal place costs from pen before its text: the
 // move and the colours.
-long Preamble(Pen pen, int termRow, int termCol, const Glyph& g, bool trueColour) {
+long Preamble(TtyPen pen, int termRow, int termCol, const Glyph& g, bool trueColour) {
     std::string bytes;
     MoveTo(pen, termRow, termCol, bytes);
     SetColours(pen, g.fg, g.bg, trueColour, bytes);
@@ -272,13 +262,11 @@ void ResetView(TtyView& view, int termRows, int termCols, bool trueColour) {
     ForgetRows(view, 0, kScreenRows);
     view.line.clear();
     view.lineKnown = false;
-    view.cursorRow = view.cursorCol = -1;
-    view.fg = view.bg = Rgb{-1, -1, -1};
-    view.plainColours = false;
+    view.pen = TtyPen{};
     view.screenBytes = 0;
     view.lineBytes = 0;
     view.lineSends = 0;
-    view.shadowRow = -2;
+    view.shadowed = false;
 }
 
 bool LineAffordable(const TtyView& view) {
@@ -317,12 +305,7 @@ std::string LineText(const TtyView& view, StatusMode mode, bool afterKey,
 void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     // Only this program writes to the terminal between two frames, so the
     // cursor and the colours stay where the last frame left them.
-    Pen pen;
-    pen.row = view.cursorRow;
-    pen.col = view.cursorCol;
-    pen.fg = view.fg;
-    pen.bg = view.bg;
-    pen.plain = view.plainColours;
+    TtyPen pen = view.pen;
     FollowCursor(view);
     int columns = 0;
     const std::string text = FitToColumns(line, view.cols, &columns);
@@ -341,12 +324,9 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     long lineShare = 0;
     const size_t frameStart = out.size();
     auto putLine = [&] {
-        if (view.shadowRow == -2) {
-            view.shadowRow = pen.row;
-            view.shadowCol = pen.col;
-            view.shadowFg = pen.fg;
-            view.shadowBg = pen.bg;
-            view.shadowPlain = pen.plain;
+        if (!view.shadowed) {
+            view.shadow = pen;
+            view.shadowed = true;
         }
         const size_t before = out.size();
         PutLine(view, text, columns, pen, out);
@@ -366,18 +346,12 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
                 !(pen.row == view.top + r - view.firstRow && pen.col == view.left + g.col)) {
                 putLine();
             }
-            if (view.shadowRow != -2) {
-                Pen shadow;
-                shadow.row = view.shadowRow;
-                shadow.col = view.shadowCol;
-                shadow.fg = view.shadowFg;
-                shadow.bg = view.shadowBg;
-                shadow.plain = view.shadowPlain;
+            if (view.shadowed) {
                 const int termRow = view.top + r - view.firstRow;
                 const int termCol = view.left + g.col;
                 lineShare += Preamble(pen, termRow, termCol, g, view.trueColour) -
-                             Preamble(shadow, termRow, termCol, g, view.trueColour);
-                view.shadowRow = -2;
+                             Preamble(view.shadow, termRow, termCol, g, view.trueColour);
+                view.shadowed = false;
             }
             Put(g, r, view, pen, out);
             Remember(view, g, r);
@@ -394,11 +368,7 @@ void RenderFrame(TtyView& view, const std::string& line, std::string& out) {
     lineShare = std::clamp(lineShare, 0L, sent);
     view.lineBytes += static_cast<uint64_t>(lineShare);
     view.screenBytes += static_cast<uint64_t>(sent - lineShare);
-    view.cursorRow = pen.row;
-    view.cursorCol = pen.col;
-    view.fg = pen.fg;
-    view.bg = pen.bg;
-    view.plainColours = pen.plain;
+    view.pen = pen;
 }
 
 int Palette256(const Rgb& c) {

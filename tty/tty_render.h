@@ -23,6 +23,16 @@ inline constexpr int kTtyRowsNeeded = kScreenRows + 1;  // the screen and the st
 // shows none (a note about a clipped view stays).
 enum StatusMode : int16_t { kStatusAuto, kStatusAlways, kStatusNever };
 
+// Where the terminal's cursor is and which colours it writes with; -1 where
+// not known.
+struct TtyPen {
+    int row = -1;
+    int col = -1;
+    Rgb fg{-1, -1, -1};
+    Rgb bg{-1, -1, -1};
+    bool plain = false;  // the terminal's own colours (SGR 0), as the status line has them
+};
+
 // What the terminal shows, as far as this program drew it.
 struct TtyView {
     int termRows;
@@ -40,26 +50,17 @@ struct TtyView {
                                  // cell of a double-width glyph, -1 not drawn yet
     std::string line;            // the text of the line as last sent
     bool lineKnown;
-    // Where the terminal's cursor is and which colours it writes with, as
-    // the last frame left them; -1 where not known.
-    int cursorRow;
-    int cursorCol;
-    Rgb fg;
-    Rgb bg;
-    bool plainColours;  // the terminal's own colours, as the line has them
+    TtyPen pen;  // as the last frame left the terminal
     // What has been sent since the view was reset: for the screen, and for
     // the line, with what the screen's next glyph paid more for its move and
     // its colours because the line came between (the line's share).
     uint64_t screenBytes;
     uint64_t lineBytes;
     int lineSends;  // frames that sent the line
-    // Where the cursor would be and which colours it would write with had
-    // the line not been sent, until the screen's next glyph; row -2 none.
-    int shadowRow;
-    int shadowCol;
-    Rgb shadowFg;
-    Rgb shadowBg;
-    bool shadowPlain;
+    // The pen as it would be had the line not been sent, until the
+    // screen's next glyph (shadowed).
+    TtyPen shadow;
+    bool shadowed;
 };
 
 // The line may cost at most this share of what the screen has sent: 1/20,
