@@ -132,10 +132,12 @@ QRegion StatusOverlayRegion(const QtWindow* window) {
     return region;
 }
 
-void DrawOverlay(QPainter& painter, const QtWindow* window) {
+void DrawOverlay(QPainter& painter, const QtWindow* window, const QRegion& dirty) {
     painter.setFont(OverlayFont());
     const QRect mark = PauseMark(window);
-    if (!mark.isEmpty()) {
+    // What the paint does not reach is left alone: the picture's changes
+    // elsewhere do not lay out the status's text again.
+    if (!mark.isEmpty() && dirty.intersects(mark)) {
         painter.fillRect(mark, QColor(0, 0, 0, 150));
         const int w = mark.width() / 5;
         painter.fillRect(QRect(mark.left() + w, mark.top() + 4, w, mark.height() - 8), Qt::white);
@@ -143,7 +145,7 @@ void DrawOverlay(QPainter& painter, const QtWindow* window) {
                          Qt::white);
     }
     const QRect panel = StatusPanel(window);
-    if (!panel.isEmpty()) {
+    if (!panel.isEmpty() && dirty.intersects(panel)) {
         const qreal alpha = window->statusOpacity / 255.0;
         painter.fillRect(panel, QColor(0, 0, 0, static_cast<int>(190 * alpha)));
         painter.setPen(QColor(255, 255, 255, window->statusOpacity));

@@ -186,6 +186,6 @@ BOOL ChooseQtFont(CHOOSEFONT* record);
 // qt_extras.cpp: dropped files, the clipboard, overlay notes
 class QPainter;
 void FillExtrasTable(PlatformBackend& table);
-void DrawOverlay(QPainter& painter, const QtWindow* window);
+void DrawOverlay(QPainter& painter, const QtWindow* window, const QRegion& dirty);
 // What the status overlay covers now: its panel and the pause mark.
 QRegion StatusOverlayRegion(const QtWindow* window);

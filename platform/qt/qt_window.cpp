@@ -355,7 +355,7 @@ SurfaceWidget::SurfaceWidget(QtWindow* window) : window_(window) {
     setMouseTracking(true);  // moves without a button pressed come too
 }
 
-void SurfaceWidget::paintEvent(QPaintEvent*) {
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
     if (window_->surface.devicePixelRatio() != devicePixelRatioF()) {
         // Moved to a screen of another pixel ratio: redraw crisply there.
         ResizeSurface(window_, window_->client, devicePixelRatioF());
@@ -363,7 +363,7 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
     window_->shownPending = QRect();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), window_->surface);
-    DrawOverlay(painter, window_);
+    DrawOverlay(painter, window_, event->region());
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent*) {
