@@ -329,43 +329,59 @@ DrawnSurface* SurfaceOf(HWND window) {
     return reinterpret_cast<DrawnSurface*>(window);
 }
 
+}  // namespace
+
+HDC DrawnGetDC(HWND window) {
+    g_context = DrawnContext{SurfaceOf(window), ColoursOf(0, RGB(255, 255, 255))};
+    return reinterpret_cast<HDC>(&g_context);
+}
+
+COLORREF DrawnSetTextColor(HDC, COLORREF colour) {
+    const uint64_t colours = g_context.colours;
+    g_context.colours = ColoursOf(colour, BackOf(colours));
+    return TextOf(colours);
+}
+
+COLORREF DrawnSetBkColor(HDC, COLORREF colour) {
+    const uint64_t colours = g_context.colours;
+    g_context.colours = ColoursOf(TextOf(colours), colour);
+    return BackOf(colours);
+}
+
+BOOL DrawnContextTextOut(HDC, int x, int y, const char* bytes, int count) {
+    if (g_context.surface != nullptr)
+        DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
+    return TRUE;
+}
+
+BOOL DrawnContextExtTextOut(HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                            int count, const int*) {
+    if (g_context.surface == nullptr) return TRUE;
+    if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
+        DrawOnRowClipped(*g_context.surface, x, y, *rect, bytes, count, g_context.colours);
+    } else {
+        DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
+    }
+    return TRUE;
+}
+
+void DrawnWindowScroll(HWND window, int, int dy, const RECT* rect, const RECT*) {
+    DrawnSurface* surface = SurfaceOf(window);
+    if (surface == nullptr) return;
+    const RECT whole{0, 0, kDrawnCols * surface->cellWidth, kDrawnRows * surface->cellHeight};
+    DrawnScrollWindow(*surface, dy, rect != nullptr ? *rect : whole);
+}
+
+namespace {
+
 PlatformBackend MakeDrawnBackend() {
     PlatformBackend b = HeadlessPlatformBackend();
-    b.getDC = [](HWND window) -> HDC {
-        g_context = DrawnContext{SurfaceOf(window), ColoursOf(0, RGB(255, 255, 255))};
-        return reinterpret_cast<HDC>(&g_context);
-    };
-    b.setTextColor = [](HDC, COLORREF colour) -> COLORREF {
-        const uint64_t colours = g_context.colours;
-        g_context.colours = ColoursOf(colour, BackOf(colours));
-        return TextOf(colours);
-    };
-    b.setBkColor = [](HDC, COLORREF colour) -> COLORREF {
-        const uint64_t colours = g_context.colours;
-        g_context.colours = ColoursOf(TextOf(colours), colour);
-        return BackOf(colours);
-    };
-    b.textOut = [](HDC, int x, int y, const char* bytes, int count) -> BOOL {
-        if (g_context.surface != nullptr)
-            DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
-        return TRUE;
-    };
-    b.extTextOut = [](HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
-                      int count, const int*) -> BOOL {
-        if (g_context.surface == nullptr) return TRUE;
-        if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
-            DrawOnRowClipped(*g_context.surface, x, y, *rect, bytes, count, g_context.colours);
-        } else {
-            DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
-        }
-        return TRUE;
-    };
-    b.scrollWindow = [](HWND window, int, int dy, const RECT* rect, const RECT*) {
-        DrawnSurface* surface = SurfaceOf(window);
-        if (surface == nullptr) return;
-        const RECT whole{0, 0, kDrawnCols * surface->cellWidth, kDrawnRows * surface->cellHeight};
-        DrawnScrollWindow(*surface, dy, rect != nullptr ? *rect : whole);
-    };
+    b.getDC = DrawnGetDC;
+    b.setTextColor = DrawnSetTextColor;
+    b.setBkColor = DrawnSetBkColor;
+    b.textOut = DrawnContextTextOut;
+    b.extTextOut = DrawnContextExtTextOut;
+    b.scrollWindow = DrawnWindowScroll;
     return b;
 }
 

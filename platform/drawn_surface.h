@@ -81,6 +81,16 @@ void DrawnScrollWindow(DrawnSurface& surface, int dy, const RECT& rect);
 const PlatformBackend& DrawnSurfaceBackend();
 HWND DrawnWindow(DrawnSurface* surface);
 
+// Its drawing calls, for a platform whose every window is a drawn surface
+// (or none: a null window draws nothing) to call without the table.
+HDC DrawnGetDC(HWND window);
+COLORREF DrawnSetTextColor(HDC context, COLORREF colour);
+COLORREF DrawnSetBkColor(HDC context, COLORREF colour);
+BOOL DrawnContextTextOut(HDC context, int x, int y, const char* bytes, int count);
+BOOL DrawnContextExtTextOut(HDC context, int x, int y, UINT options, const RECT* rect,
+                            const char* bytes, int count, const int* dx);
+void DrawnWindowScroll(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
+
 // One line per row: each cell as ch, piece and the two colours, for a test's
 // message when two surfaces differ.
 std::string DescribeDrawnRow(const DrawnSurface& surface, int row);

@@ -22,8 +22,8 @@
 #include "shell/screen_text.h"
 #include "text/cell_glyphs.h"
 
-#if defined(__SSE2__)
-#error "the web core takes the portable paths: build it without -msse2"
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
+#error "the SSE2 paths need WebAssembly SIMD: build with -msimd128"
 #endif
 
 #define WEB_EXPORT extern "C" __attribute__((used, visibility("default")))
