@@ -130,15 +130,14 @@ const page = await browser.newPage();
 await page.goto(origin + '/', { waitUntil: 'load' });
 await page.evaluate(async () => {
   const bytes = new Uint8Array(await (await fetch('stream.esc')).arrayBuffer());
-  const stream = new Blob([Uint8Array.from(atob(globalThis.VIDRO_CORE_WASM), (c) => c.charCodeAt(0))])
-    .stream().pipeThrough(new DecompressionStream('deflate'));
-  window.bench = { bytes, wasm: await new Response(stream).arrayBuffer() };
+  window.bench = { bytes, wasm: Uint8Array.from(atob(globalThis.VIDRO_CORE_WASM), (c) => c.charCodeAt(0)) };
 });
 const playRound = () =>
   page.evaluate(async () => {
     const core = await VidroCore.load(window.bench.wasm);
     const t0 = performance.now();
     core.open(window.bench.bytes, 8, 16);
+    core.index();
     const t1 = performance.now();
     let lines = 0;
     while (core.step()) ++lines;
@@ -153,6 +152,7 @@ for (let round = 0; round < 3; ++round) {
     window.core = await VidroCore.load(window.bench.wasm);
     const t0 = performance.now();
     window.core.open(window.bench.bytes, 8, 16);
+    window.core.index();
     return (performance.now() - t0) / 1000;
   });
   const before = threadSeconds(pagePid, pagePid);

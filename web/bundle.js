@@ -1,21 +1,21 @@
-// Builds vidro-player.js, the one script a page needs: the core (deflated,
-// base64) and the two sources of this folder.
+// Builds vidro-player.js, the one script a page needs: the core (base64, not
+// deflated, so that it compiles while the page still loads) and the two
+// sources of this folder.
 //   node web/bundle.js CORE.wasm OUT.js
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 
 const [wasm, out] = process.argv.slice(2);
 if (!wasm || !out) {
   console.error('usage: node web/bundle.js CORE.wasm OUT.js');
   process.exit(2);
 }
-const core = zlib.deflateSync(fs.readFileSync(wasm), { level: 9 }).toString('base64');
+const core = fs.readFileSync(wasm).toString('base64');
 const source = (name) => fs.readFileSync(path.join(__dirname, name), 'utf8');
 const text =
   '// vidro-player.js: the <vidro-player> element (web/vidro_player.js), its core\n' +
-  '// (web/vidro_core.js and web/core, compiled to WebAssembly, deflated below).\n' +
+  '// (web/vidro_core.js and web/core, compiled to WebAssembly, below).\n' +
   "globalThis.VIDRO_CORE_WASM = '" + core + "';\n" +
   source('vidro_core.js') + source('vidro_player.js');
 fs.writeFileSync(out + '.tmp', text);

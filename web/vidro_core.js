@@ -28,11 +28,12 @@
   }
 
   class VidroCore {
-    // bytes: the module's bytes (ArrayBuffer or typed array).
+    // bytes: the module's bytes (ArrayBuffer or typed array), or the module
+    // compiled (a WebAssembly.Module, which any number of players share).
     static async load(bytes) {
       let instance = null;
       const imports = systemCalls(() => instance.exports.memory);
-      const module = await WebAssembly.compile(bytes);
+      const module = bytes instanceof WebAssembly.Module ? bytes : await WebAssembly.compile(bytes);
       // Calls the core makes only on files (it reads from memory here) fail
       // as a system without them would.
       for (const wanted of WebAssembly.Module.imports(module)) {
@@ -49,9 +50,12 @@
       this.x = exports;
       this.cellWidth = 8;
       this.cellHeight = 16;
+      this.indexed = false;
     }
 
-    // Takes the file's bytes and starts play at line 0.
+    // Takes the file's bytes and starts play at line 0. Its timeline (the
+    // lines' count and times, for seeking) is indexed apart: by index(), or
+    // whole by the first question that needs it.
     open(fileBytes, cellWidth, cellHeight) {
       const bytes = fileBytes instanceof Uint8Array ? fileBytes : new Uint8Array(fileBytes);
       const at = this.x.vidro_file_buffer(bytes.length);
@@ -60,6 +64,14 @@
       this.cellWidth = cellWidth;
       this.cellHeight = cellHeight;
       this.x.vidro_open(cellWidth, cellHeight);
+      this.indexed = false;
+    }
+
+    // Indexes about maxBytes more of the file (all of it when not given);
+    // true once the whole file is indexed.
+    index(maxBytes) {
+      if (!this.indexed) this.indexed = this.x.vidro_index(maxBytes === undefined ? Infinity : maxBytes) !== 0;
+      return this.indexed;
     }
 
     restart() { this.x.vidro_start(); }
@@ -74,11 +86,11 @@
     get line() { return this.x.vidro_line(); }
     get ended() { return this.x.vidro_ended() !== 0; }
 
-    // The timeline at the pace in force, in milliseconds.
-    get lineCount() { return this.x.vidro_line_count(); }
-    get duration() { return this.x.vidro_duration() / 1000; }
-    lineTime(n) { return this.x.vidro_line_time(n) / 1000; }
-    lineAt(ms) { return this.x.vidro_line_at(ms * 1000); }
+    // The timeline at the pace in force, in milliseconds, of the whole file.
+    get lineCount() { this.index(); return this.x.vidro_line_count(); }
+    get duration() { this.index(); return this.x.vidro_duration() / 1000; }
+    lineTime(n) { this.index(); return this.x.vidro_line_time(n) / 1000; }
+    lineAt(ms) { this.index(); return this.x.vidro_line_at(ms * 1000); }
 
     // The drawn cells as a Uint32Array view, CELL_WORDS words a cell, with
     // the changed flag set on those that changed since the last call; valid

@@ -43,6 +43,14 @@
     return new Uint8Array(await response.arrayBuffer());
   }
 
+  // The core bundled with this script (vidro-player.js), compiled once for
+  // all the page's players, starting as the script runs. It is not deflated:
+  // a DecompressionStream takes some tasks of the page to finish, while the
+  // compiler works beside it.
+  const bundledCore = global.VIDRO_CORE_WASM ? WebAssembly.compile(fromBase64(global.VIDRO_CORE_WASM)) : null;
+  // A failure shows in each player that waits for it.
+  if (bundledCore) bundledCore.catch(() => {});
+
   // The atlas vidro --export writes (deflated): "VGA1", cell width and
   // height (16 bits each), the antialiasing flag and the glyph count (32
   // bits), the codes (16 bits each, ascending), then each glyph's alpha mask,
@@ -208,7 +216,9 @@ canvas { display: block; image-rendering: pixelated; }
         this._poster = false;
         this._setState('playing');
         this._core.resume(performance.now());
-        this._draw(true);
+        // Only what changed since the picture on the canvas (a poster's or
+        // a paused one).
+        this._draw();
         this._schedule();
         this.dispatchEvent(new Event('play'));
         return this._drawn();
@@ -288,6 +298,23 @@ canvas { display: block; image-rendering: pixelated; }
       this._resolveReady();
       // A pause or a seek asked for before the file was ready wins.
       if (this.hasAttribute('autoplay') && !this._userActed) this.play();
+      this._indexLater();
+    }
+
+    // Indexes the file's timeline (for the status, the progress bar and
+    // seeking) a slice a task after the first picture, unless a question
+    // that needs it all came first.
+    _indexLater() {
+      const slice = () => {
+        if (!this._core || this._core.indexed) return;
+        if (this._core.index(1 << 18)) {
+          this._statusAt = 0;
+          this._updateStatus();
+        } else {
+          setTimeout(slice, 0);
+        }
+      };
+      setTimeout(slice, 0);
     }
 
     _pacing() {
@@ -302,7 +329,7 @@ canvas { display: block; image-rendering: pixelated; }
       const inline = this.querySelector('script[data-part="core"]');
       let bytes;
       if (inline) bytes = await this._decode(inline);
-      else if (global.VIDRO_CORE_WASM) bytes = await inflate(fromBase64(global.VIDRO_CORE_WASM));
+      else if (bundledCore) bytes = await bundledCore;
       else bytes = await fetchBytes(this.getAttribute('core') || VidroPlayer.coreUrl, 'the player core');
       return global.VidroCore.load(bytes);
     }
@@ -412,6 +439,13 @@ canvas { display: block; image-rendering: pixelated; }
       const h = this._atlas.height;
       const pixels = this._pixels;
       const stride = COLS * w;
+      // A whole picture starts as the first cell's background, on which
+      // the blanks of that background need nothing more.
+      let base = -1;
+      if (all) {
+        base = (0xff000000 | cells[2]) >>> 0;
+        pixels.fill(base);
+      }
       let spanRow = -1;
       let spanFirst = 0;
       let spanLast = 0;
@@ -435,12 +469,16 @@ canvas { display: block; image-rendering: pixelated; }
         const half = (head >>> 16) & 0xff;
         const fg = cells[3 * i + 1];
         const bg = cells[3 * i + 2];
-        const glyph = this._glyph(code);
+        const back = (0xff000000 | bg) >>> 0;
+        let glyph = this._glyph(code);
+        // A glyph without ink (a blank) is its background.
+        if (glyph && glyph.blank === undefined) glyph.blank = glyph.mask.every((alpha) => alpha === 0);
+        if (glyph && glyph.blank) glyph = null;
+        if (!glyph && back === base) continue;
         const x0 = col * w;
         const y0 = row * h;
         const fr = fg & 0xff, fgG = (fg >>> 8) & 0xff, fb = (fg >>> 16) & 0xff;
         const br = bg & 0xff, bgG = (bg >>> 8) & 0xff, bb = (bg >>> 16) & 0xff;
-        const back = (0xff000000 | bg) >>> 0;
         const left = half === 2 ? w : 0;
         for (let y = 0; y < h; ++y) {
           let out = (y0 + y) * stride + x0;
@@ -540,13 +578,14 @@ canvas { display: block; image-rendering: pixelated; }
         this._statusAt = now;
       }
       const line = core.line;
-      const count = core.lineCount;
-      const now = core.lineTime(line);
+      // Until the timeline is indexed, the line alone.
+      const count = core.indexed ? core.lineCount : 0;
       const state = this._state === 'playing' && this.hasAttribute('loop') ? 'endless' :
         this._state === 'ended' ? 'at the end' : this._state;
-      const text =
-        (this._title ? this._title + '  ' : '') + 'line ' + line + ' / ' + count + '  ' +
-        formatTime(now) + ' / ' + formatTime(core.duration) + '  ' + this._speed + '\u00d7  ' + state;
+      const where = core.indexed ?
+        'line ' + line + ' / ' + count + '  ' + formatTime(core.lineTime(line)) + ' / ' + formatTime(core.duration) :
+        'line ' + line + ' / \u2026';
+      const text = (this._title ? this._title + '  ' : '') + where + '  ' + this._speed + '\u00d7  ' + state;
       // Only what changed, so that a tick costs no style work otherwise.
       if (text !== this._statusText) this._status.textContent = this._statusText = text;
       const share = 'scaleX(' + (count ? Math.round((1000 * line) / count) / 1000 : 0) + ')';

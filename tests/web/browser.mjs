@@ -187,6 +187,12 @@ const call = (body, arg) => page.evaluate(body, arg);
 const tickMs = 54.925;
 
 await page.evaluate(() => document.querySelector('vidro-player').ready);
+// The timeline is indexed after the first picture, in the page's own tasks:
+// the status comes to show the file's line count with no call that asks.
+const demoLines = lineCount(demo);
+await page.waitForFunction(
+  (n) => document.querySelector('vidro-player').shadowRoot.querySelector('.status').textContent.includes(' / ' + n + ' '),
+  { timeout: 5000 }, demoLines);
 await page.waitForFunction(() => document.querySelector('vidro-player').line > 2, { timeout: 5000 });
 let s = await state();
 check(s.state === 'playing' && s.events[0] === 'play', 'autoplay: playing with a play event, not ' + JSON.stringify(s));

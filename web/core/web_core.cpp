@@ -142,16 +142,25 @@ WEB_EXPORT uint8_t* vidro_file_buffer(uint32_t size) {
     return g_web->file;
 }
 
-// Indexes the file for seeking and starts play: a reset screen, drawn
-// blank, then the start string (line 0).
+// Starts play: a reset screen, drawn blank, then the start string (line
+// 0). The file's timeline is indexed apart (vidro_index), so that the first
+// picture need not wait for it.
 WEB_EXPORT void vidro_open(int cellWidth, int cellHeight) {
     g_cellSize = CellSize{static_cast<int16_t>(cellWidth), static_cast<int16_t>(cellHeight)};
     g_player.endless = 0;
     TimelineFromMemory(g_web->timeline, g_web->file, g_web->size);
     g_web->timeline.keepDrawn = true;
     g_web->haveTimeline = true;
-    IndexTimeline(g_web->timeline);
     Start();
+}
+
+// Indexes about maxBytes more of the file for seeking and its times, as
+// the window does while it plays; 1 once the whole file is indexed.
+WEB_EXPORT int vidro_index(double maxBytes) {
+    const uint64_t budget = !(maxBytes > 0)    ? 0
+                            : maxBytes >= 1e18 ? UINT64_MAX
+                                               : static_cast<uint64_t>(maxBytes);
+    return IndexTimeline(g_web->timeline, budget) ? 1 : 0;
 }
 
 // Back to line 0, as a fresh start draws it.
@@ -240,7 +249,7 @@ WEB_EXPORT int vidro_ended() {
 }
 
 // The timeline at the pace in force: the number of lines, and times in
-// microseconds.
+// microseconds; of the part indexed so far.
 WEB_EXPORT long vidro_line_count() {
     return TimelineLines(g_web->timeline);
 }
