@@ -26,7 +26,7 @@ void PumpLine(HWND window) {
         MeetEndOfFile(window);
         return;
     }
-    InterpretLine(window, line);
+    InterpretLine(window, line, static_cast<size_t>(n));
 }
 
 void PlayOneLine(HWND window) {
