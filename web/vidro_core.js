@@ -46,11 +46,45 @@
       return new VidroCore(instance.exports);
     }
 
+    // Whether the page may compile WebAssembly: a policy without
+    // 'wasm-unsafe-eval' (or 'unsafe-eval') refuses even the empty module.
+    static wasmAllowed() {
+      try {
+        new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+        return true;
+      } catch (e) {
+        return false;
+      }
+    }
+
+    // The same core as JavaScript (VidroCoreScript, vidro-core-script.js),
+    // for a page that refuses WebAssembly. Its imports take a 64-bit
+    // argument as two 32-bit halves.
+    static loadScript(factory) {
+      let exports = null;
+      const calls = systemCalls(() => exports.memory).wasi_snapshot_preview1;
+      exports = factory({
+        emscripten_notify_memory_growth() {},
+        abort() { throw new Error('the player core stopped'); },
+        clock_time_get: (id, low, high, out) => calls.clock_time_get(id, 0, out),
+        proc_exit: calls.proc_exit,
+        fd_close: calls.fd_close,
+        fd_read: calls.fd_read,
+        fd_write: calls.fd_write,
+        fd_seek: calls.fd_seek,
+      });
+      exports._initialize();
+      const core = new VidroCore(exports);
+      core.script = true;
+      return core;
+    }
+
     constructor(exports) {
       this.x = exports;
       this.cellWidth = 8;
       this.cellHeight = 16;
       this.indexed = false;
+      this.script = false;  // true for the core as JavaScript
     }
 
     // Takes the file's bytes and starts play at line 0. Its timeline (the

@@ -7,7 +7,9 @@
 // The canvas holds exactly 80 x 25 cells at the glyphs' cell size; CSS scales
 // it to the element (by whole multiples unless scaling="smooth"). Nothing is
 // evaluated from strings, so a page with a strict Content-Security-Policy can
-// host it ('wasm-unsafe-eval' is what WebAssembly itself needs).
+// host it: with 'wasm-unsafe-eval' it runs the WebAssembly core; without, the
+// same core as JavaScript (vidro-core-script.js, loaded from beside this
+// script, or from the core-script attribute's URL).
 (function (global) {
   'use strict';
 
@@ -30,6 +32,17 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // Runs a classic script from url (the page's script-src must allow it).
+  function loadScript(url, what) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = url;
+      script.onload = () => resolve();
+      script.onerror = () => reject(new Error('cannot load ' + what + ' ' + url));
+      document.head.appendChild(script);
+    });
+  }
+
   async function fetchBytes(url, what) {
     let response;
     try {
@@ -47,7 +60,10 @@
   // all the page's players, starting as the script runs. It is not deflated:
   // a DecompressionStream takes some tasks of the page to finish, while the
   // compiler works beside it.
-  const bundledCore = global.VIDRO_CORE_WASM ? WebAssembly.compile(fromBase64(global.VIDRO_CORE_WASM)) : null;
+  // A page whose policy refuses WebAssembly gets the core as JavaScript.
+  const wasmAllowed = global.VidroCore.wasmAllowed();
+  const bundledCore = global.VIDRO_CORE_WASM && wasmAllowed ?
+    WebAssembly.compile(fromBase64(global.VIDRO_CORE_WASM)) : null;
   // A failure shows in each player that waits for it.
   if (bundledCore) bundledCore.catch(() => {});
 
@@ -326,6 +342,12 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     async _loadCore() {
+      if (!wasmAllowed) {
+        if (!global.VidroCoreScript) {
+          await loadScript(this.getAttribute('core-script') || VidroPlayer.coreScriptUrl, 'the player core as JavaScript');
+        }
+        return global.VidroCore.loadScript(global.VidroCoreScript);
+      }
       const inline = this.querySelector('script[data-part="core"]');
       let bytes;
       if (inline) bytes = await this._decode(inline);
@@ -710,10 +732,13 @@ canvas { display: block; image-rendering: pixelated; }
     return parts.reduce((acc, p) => acc * 60 + p, 0);
   }
 
-  VidroPlayer.coreUrl = (function () {
+  // The parts that may come apart, beside this script by default.
+  const besideThis = (name) => {
     const script = typeof document !== 'undefined' ? document.currentScript : null;
-    return script && script.src ? new URL('vidro-core.wasm', script.src).href : 'vidro-core.wasm';
-  })();
+    return script && script.src ? new URL(name, script.src).href : name;
+  };
+  VidroPlayer.coreUrl = besideThis('vidro-core.wasm');
+  VidroPlayer.coreScriptUrl = besideThis('vidro-core-script.js');
 
   global.VidroPlayer = VidroPlayer;
   if (!customElements.get('vidro-player')) customElements.define('vidro-player', VidroPlayer);

@@ -7,9 +7,13 @@
 // Content-Security-Policy (no network, no eval). Any console
 // error of a good page fails the test.
 //
-//   node tests/web/browser.mjs VIDRO SOURCE_ROOT [CORPUS_DIR] [--screenshot PNG]
+// A page served with a policy that refuses WebAssembly plays the core as
+// JavaScript (--core-script names it), with the same pixels.
+//
+//   node tests/web/browser.mjs VIDRO SOURCE_ROOT [CORPUS_DIR] [--screenshot PNG] [--core-script JS]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -18,6 +22,8 @@ import puppeteer from 'puppeteer-core';
 const args = process.argv.slice(2);
 const shotAt = args.indexOf('--screenshot');
 const screenshot = shotAt >= 0 ? args.splice(shotAt, 2)[1] : null;
+const coreScriptAt = args.indexOf('--core-script');
+const coreScript = coreScriptAt >= 0 ? args.splice(coreScriptAt, 2)[1] : null;
 const [vidro, root, corpus] = args;
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'vidro-web-'));
@@ -399,6 +405,74 @@ await plain.close();
 check(/<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+'">/.test(html),
   'the exported page carries its strict policy');
 
+// --- a host whose policy refuses WebAssembly: the core as JavaScript -------
+
+// Served from its own origin with default-src 'self' and nothing more: no
+// inline script, no eval, no WebAssembly. The only console error allowed is
+// the browser's own refusal of the element's one test compile.
+const refusal = /WebAssembly|wasm|CSP|Content Security Policy|unsafe-eval/i;
+let strictServer = null;
+let strictUrl = '';
+if (!coreScript) {
+  fail('no --core-script given: the page that refuses WebAssembly is not tested');
+} else {
+  const served = path.join(tmp, 'strict');
+  fs.mkdirSync(served);
+  fs.copyFileSync(script, path.join(served, 'vidro-player.js'));
+  fs.copyFileSync(coreScript, path.join(served, 'vidro-core-script.js'));
+  fs.copyFileSync(demo, path.join(served, 'demo.esc'));
+  run('--export', path.join(served, 'demo.glyphs'), demo, '--quiet');
+  fs.writeFileSync(path.join(served, 'index.html'), '<!DOCTYPE html><meta charset="utf-8">' +
+    '<vidro-player src="demo.esc" glyphs="demo.glyphs"></vidro-player><script src="vidro-player.js"></script>');
+  strictServer = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
+    const file = path.join(served, name);
+    response.setHeader('content-security-policy', "default-src 'self'");
+    if (name === 'favicon.ico') {
+      response.statusCode = 204;  // none, and no error for it
+      response.end();
+      return;
+    }
+    if (!fs.existsSync(file)) {
+      response.statusCode = 404;
+      response.end();
+      return;
+    }
+    response.setHeader('content-type', name.endsWith('.html') ? 'text/html' : name.endsWith('.js') ? 'text/javascript' : 'application/octet-stream');
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => strictServer.listen(0, '127.0.0.1', resolve));
+  strictUrl = 'http://127.0.0.1:' + strictServer.address().port + '/';
+}
+
+// The element on that page, in a browser: the core it runs and the canvas
+// against the PNG at a few lines of the demo.
+async function strictPage(within, name) {
+  const page = await open(strictUrl, { errorsExpected: true, within });
+  const errors = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !refusal.test(m.text())) errors.push(m.text());
+  });
+  page.on('pageerror', (e) => errors.push(e.message));
+  const kind = await page.evaluate(async () => {
+    const e = document.querySelector('vidro-player');
+    await e.ready;
+    return { script: e._core.script, wasm: typeof WebAssembly === 'object' };
+  });
+  check(kind.script === true, name + ', policy without WebAssembly: the element runs the core as JavaScript: ' + JSON.stringify(kind));
+  for (const n of [0, 600, 1200]) {
+    const got = await canvasAt(page, n);
+    const difference = firstDifference(got.rgb, exportedPicture(demo, n), got.width);
+    check(got.line === n && difference === null, name + ', the core as JavaScript: the demo at line ' + n + ' differs at ' + difference);
+  }
+  const violations = await page.evaluate(() => window.policyViolations);
+  check(violations.every((v) => /script-src|default-src/.test(v)) && violations.length <= 1,
+    name + ': policy violations besides the one test compile: ' + violations.join(', '));
+  for (const e of errors) fail(name + ', the core as JavaScript: console: ' + e);
+  await page.close();
+}
+if (strictServer) await strictPage(browser, 'chromium');
+
 await browser.close();
 
 // --- Firefox: the same pages, the same pixels ------------------------------
@@ -420,9 +494,11 @@ if (!fs.existsSync(firefoxPath)) {
     }
     await page.close();
   }
+  if (strictServer) await strictPage(firefox, 'Firefox');
   await firefox.close();
   console.log('firefox: ' + compared + ' pictures compared');
 }
+if (strictServer) strictServer.close();
 
 for (const e of consoleErrors) fail('console: ' + e);
 fs.rmSync(tmp, { recursive: true, force: true });
