@@ -25,7 +25,7 @@ test=(
   xvfb xauth xdotool x11-utils imagemagick tmux time python3
   desktop-file-utils libxml2-utils shared-mime-info valgrind
   groff-base man-db bash-completion zsh strace
-  emscripten node-acorn nodejs chromium firefox-esr
+  emscripten binaryen node-acorn nodejs chromium firefox-esr
 )
 
 with_tests=0
