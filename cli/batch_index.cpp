@@ -207,16 +207,41 @@ std::string IndexHtml(const std::vector<BatchEntry>& entries) {
         "img { width: 320px; height: 200px; object-fit: contain; background: #000;"
         " border: 1px solid #444; }\n"
         "figcaption { font-size: 0.85em; margin-top: 0.3em; overflow-wrap: anywhere; }\n"
+        "iframe.player { display: block; width: 322px; height: 232px; border: 0; }\n"
         "</style>\n</head>\n<body>\n<h1>" +
         std::to_string(entries.size()) + " animations</h1>\n<div class=\"sheet\">\n";
+    bool pages = false;
     for (const BatchEntry& e : entries) {
         const std::string name = e.member.empty() ? e.source : e.source + " :: " + e.member;
         const std::string link = UrlPath(e.output);
-        out += "<figure><a href=\"" + link + "\"><img src=\"" + UrlPath(e.thumbnail) + "\" alt=\"" +
-               EscapeHtml(name) + "\" loading=\"lazy\"></a>\n<figcaption><a href=\"" + link +
-               "\">" + EscapeHtml(name) + "</a><br>" + Duration(e.durationMs) + ", " +
+        // A web page plays in place of its picture.
+        const bool page = e.output.ends_with(".html");
+        pages = pages || page;
+        out += "<figure><a href=\"" + link + "\"" + (page ? " class=\"play\"" : "") +
+               "><img src=\"" + UrlPath(e.thumbnail) + "\" alt=\"" + EscapeHtml(name) +
+               "\" loading=\"lazy\"></a>\n<figcaption><a href=\"" + link + "\">" +
+               EscapeHtml(name) + "</a><br>" + Duration(e.durationMs) + ", " +
                std::to_string(e.lines) + " lines</figcaption></figure>\n";
     }
-    out += "</div>\n</body>\n</html>\n";
+    out += "</div>\n";
+    if (pages) {
+        // A click on a picture puts its page there, playing; the caption's
+        // link still opens the page alone.
+        out +=
+            "<script>\n"
+            "document.addEventListener('click', (event) => {\n"
+            "  const link = event.target.closest('a.play');\n"
+            "  if (!link || event.button !== 0 || event.ctrlKey || event.shiftKey) return;\n"
+            "  event.preventDefault();\n"
+            "  const frame = document.createElement('iframe');\n"
+            "  frame.className = 'player';\n"
+            "  frame.title = link.querySelector('img').alt;\n"
+            "  frame.allow = 'fullscreen';\n"
+            "  frame.src = link.href;\n"
+            "  link.replaceWith(frame);\n"
+            "});\n"
+            "</script>\n";
+    }
+    out += "</body>\n</html>\n";
     return out;
 }

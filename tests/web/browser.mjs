@@ -400,6 +400,29 @@ check(plainPicture.width === 640 && exportInk.some(Boolean) && agreeing >= 0.95 
 console.log('without an atlas: ' + agreeing + ' of ' + plainInk.length + ' cells agree, ' + exportInk.filter(Boolean).length + ' inked in the PNG');
 await plain.close();
 
+// --- --export-all --format html: the index plays each page in place ------
+
+const batch = path.join(tmp, 'batch');
+run('--export-all', batch, '--format', 'html', demo, edgeCells);
+const sheet = await open(pathToFileURL(path.join(batch, 'index.html')).href);
+const shown = await sheet.$$eval('a.play', (links) => links.map((a) => a.getAttribute('href')));
+check(shown.length === 2, 'the batch index: two pictures that play, got ' + JSON.stringify(shown));
+await sheet.click('a.play');
+await sheet.waitForSelector('iframe.player');
+const framed = sheet.frames().find((f) => f !== sheet.mainFrame());
+const inPlace = framed && await framed.evaluate(async () => {
+  const e = document.querySelector('vidro-player');
+  await e.ready;
+  await new Promise((resolve) => {
+    const wait = () => (e.line > 2 ? resolve() : setTimeout(wait, 20));
+    wait();
+  });
+  return { state: e.state, line: e.line, url: location.href };
+});
+check(inPlace && inPlace.state === 'playing' && inPlace.url.endsWith(shown[0]) && sheet.url().endsWith('index.html'),
+  'the batch index: a click plays the page in place of its picture: ' + JSON.stringify(inPlace));
+await sheet.close();
+
 // --- the page's own policy: nothing from outside, nothing evaluated -------
 
 check(/<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+'">/.test(html),
