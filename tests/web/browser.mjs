@@ -364,6 +364,84 @@ for (const [what, body] of Object.entries(badPages)) {
   await bad.close();
 }
 
+// --- attributes and the buttons, on variants of the demo's page -----------
+
+// The demo's page with other attributes on the element (and a width for it:
+// the variant drops the page's policy, which pins its style by hash).
+function variantPage(name, attributes, width) {
+  const file = path.join(tmp, 'variant-' + name + '.html');
+  const page = html.replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, '')
+    .replace(/<vidro-player[^>]*>/, '<vidro-player ' + attributes + '>')
+    .replace('</style>', 'vidro-player{width:' + (width || 800) + 'px;height:auto}</style>');
+  fs.writeFileSync(file, page);
+  return pathToFileURL(file).href;
+}
+
+// poster and start-at: the poster's picture until play, which starts at start-at.
+let v = await open(variantPage('poster', 'poster="line:600" start-at="line:300"'));
+let got = await v.$eval('vidro-player', async (e) => {
+  await e.ready;
+  return { line: e.line, state: e.state };
+});
+const posterPicture = await canvasAt(v, 600);
+check(got.line === 600 && got.state === 'paused' && firstDifference(posterPicture.rgb, exportedPicture(demo, 600), 640) === null,
+  'poster: line 600 shown, paused: ' + JSON.stringify(got));
+await v.close();
+v = await open(variantPage('start', 'poster="line:600" start-at="line:300"'));
+got = await v.$eval('vidro-player', async (e) => {
+  await e.ready;
+  await e.play();
+  return { line: e.line, state: e.state };
+});
+check(got.line >= 300 && got.line < 310 && got.state === 'playing', 'start-at: play starts at line 300: ' + JSON.stringify(got));
+await v.close();
+
+// loop: at 16 times the speed the demo ends and starts again, with no end event.
+v = await open(variantPage('loop', 'autoplay loop speed="16"'));
+got = await v.$eval('vidro-player', async (e) => {
+  await e.ready;
+  const count = e.lineCount;
+  let highest = 0;
+  for (let i = 0; i < 400; ++i) {
+    await new Promise((r) => setTimeout(r, 25));
+    highest = Math.max(highest, e.line);
+    if (highest > count - 60 && e.line < 200) {
+      return { again: true, highest, line: e.line, state: e.state, events: window.playerEvents };
+    }
+  }
+  return { again: false, highest, line: e.line, state: e.state };
+});
+check(got.again && got.state === 'playing' && !got.events.includes('end'), 'loop: the demo starts again: ' + JSON.stringify(got));
+await v.close();
+
+// fit and scaling: whole multiples of the canvas, or smooth, in a 1700 px element.
+for (const [attributes, width] of [['fit="width"', 1280], ['fit="width" scaling="smooth"', 1700], ['fit="none"', 640]]) {
+  v = await open(variantPage('fit' + width, attributes, 1700));
+  got = await v.$eval('vidro-player', async (e) => {
+    await e.ready;
+    return { width: e.canvas.style.width, pixels: e.canvas.width };
+  });
+  check(got.width === width + 'px' && got.pixels === 640, attributes + ': the canvas shown ' + width + ' px wide: ' + JSON.stringify(got));
+  await v.close();
+}
+
+// The Text button shows the screen as text; Full asks for the full screen.
+v = await open(variantPage('buttons', ''));
+got = await v.$eval('vidro-player', async (e) => {
+  await e.ready;
+  await e.seek({ line: 900 });
+  e.shadowRoot.querySelector('.copy').click();
+  const box = e.shadowRoot.querySelector('.text');
+  return { shown: !box.hidden, same: box.textContent === e.getScreenText(), text: box.textContent.length };
+});
+check(got.shown && got.same && got.text > 0, 'the Text button shows the screen as text: ' + JSON.stringify(got));
+const full = await v.evaluateHandle(() => document.querySelector('vidro-player').shadowRoot.querySelector('.full'));
+await full.click();
+got = await v.waitForFunction(() => document.fullscreenElement === document.querySelector('vidro-player'), { timeout: 3000 })
+  .then(() => true, () => false);
+check(got, 'the Full button puts the element in full screen');
+await v.close();
+
 // --- without a glyph atlas: the browser's font, in the right cells ---------
 
 // Per cell of 8 x 16: whether any pixel differs from the cell's most common
