@@ -342,18 +342,29 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     async _loadCore() {
-      if (!wasmAllowed) {
-        if (!global.VidroCoreScript) {
-          await loadScript(this.getAttribute('core-script') || VidroPlayer.coreScriptUrl, 'the player core as JavaScript');
-        }
-        return global.VidroCore.loadScript(global.VidroCoreScript);
-      }
+      if (!wasmAllowed) return this._loadScriptCore();
       const inline = this.querySelector('script[data-part="core"]');
       let bytes;
-      if (inline) bytes = await this._decode(inline);
-      else if (bundledCore) bytes = await bundledCore;
-      else bytes = await fetchBytes(this.getAttribute('core') || VidroPlayer.coreUrl, 'the player core');
-      return global.VidroCore.load(bytes);
+      try {
+        if (inline) bytes = await this._decode(inline);
+        else if (bundledCore) bytes = await bundledCore;
+        else bytes = await fetchBytes(this.getAttribute('core') || VidroPlayer.coreUrl, 'the player core');
+        return await global.VidroCore.load(bytes);
+      } catch (error) {
+        // A browser that cannot compile this module (one without
+        // WebAssembly's SIMD) plays the core as JavaScript, where it is.
+        if (!(error instanceof WebAssembly.CompileError)) throw error;
+        return this._loadScriptCore().catch(() => {
+          throw error;
+        });
+      }
+    }
+
+    async _loadScriptCore() {
+      if (!global.VidroCoreScript) {
+        await loadScript(this.getAttribute('core-script') || VidroPlayer.coreScriptUrl, 'the player core as JavaScript');
+      }
+      return global.VidroCore.loadScript(global.VidroCoreScript);
     }
 
     // A part given inline (<script type="application/octet-stream"

@@ -525,10 +525,17 @@ if (!coreScript) {
   run('--export', path.join(served, 'demo.glyphs'), demo, '--quiet');
   fs.writeFileSync(path.join(served, 'index.html'), '<!DOCTYPE html><meta charset="utf-8">' +
     '<vidro-player src="demo.esc" glyphs="demo.glyphs"></vidro-player><script src="vidro-player.js"></script>');
+  // A browser that allows WebAssembly but cannot compile the module (one
+  // without SIMD), as a module it cannot read stands for it.
+  fs.writeFileSync(path.join(served, 'unreadable-core.js'),
+    fs.readFileSync(script, 'utf8').replace(/VIDRO_CORE_WASM = '[^']*'/, "VIDRO_CORE_WASM = 'AGFzbQEAAAAB'"));
+  fs.writeFileSync(path.join(served, 'unreadable.html'), '<!DOCTYPE html><meta charset="utf-8">' +
+    '<vidro-player src="demo.esc" glyphs="demo.glyphs"></vidro-player><script src="unreadable-core.js"></script>');
   strictServer = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, 'http://x').pathname) || 'index.html';
     const file = path.join(served, name);
-    response.setHeader('content-security-policy', "default-src 'self'");
+    response.setHeader('content-security-policy',
+      name === 'unreadable.html' ? "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" : "default-src 'self'");
     if (name === 'favicon.ico') {
       response.statusCode = 204;  // none, and no error for it
       response.end();
@@ -548,8 +555,8 @@ if (!coreScript) {
 
 // The element on that page, in a browser: the core it runs and the canvas
 // against the PNG at a few lines of the demo.
-async function strictPage(within, name) {
-  const page = await open(strictUrl, { errorsExpected: true, within });
+async function strictPage(within, name, url = strictUrl) {
+  const page = await open(url, { errorsExpected: true, within });
   const errors = [];
   page.on('console', (m) => {
     if (m.type() === 'error' && !refusal.test(m.text())) errors.push(m.text());
@@ -572,7 +579,10 @@ async function strictPage(within, name) {
   for (const e of errors) fail(name + ', the core as JavaScript: console: ' + e);
   await page.close();
 }
-if (strictServer) await strictPage(browser, 'chromium');
+if (strictServer) {
+  await strictPage(browser, 'chromium');
+  await strictPage(browser, 'chromium, a module it cannot compile', strictUrl + 'unreadable.html');
+}
 
 await browser.close();
 
