@@ -124,12 +124,14 @@ for mode in --print --dump --trace; do
     cmp -s "$work/pipe.out" "$work/file.out" || fail "$mode - from a pipe: $(cat "$work/err")"
 done
 # Every export of a pipe is the export of the file, but for the name it
-# shows ("-"). A page needs the web player in the build.
+# shows ("-") and the second a recording was made. A page needs the web
+# player in the build.
+unstamp() { sed 's/"timestamp": [0-9]*/"timestamp": T/' "$@"; }
 for ext in png gif webp cast glyphs html; do
     "$vidro" --export "$work/file.$ext" "$work/ok.esc" --quiet 2>/dev/null || continue
     cat "$work/ok.esc" | "$vidro" --export "$work/pipe.$ext" - --quiet 2>"$work/err" ||
         fail "--export OUT.$ext -: $(cat "$work/err")"
-    sed 's/ok\.esc/-/g' "$work/file.$ext" | cmp -s - "$work/pipe.$ext" ||
+    sed 's/ok\.esc/-/g' "$work/file.$ext" | unstamp | cmp -s - <(unstamp "$work/pipe.$ext") ||
         fail "--export OUT.$ext - differs from the export of the file"
 done
 
