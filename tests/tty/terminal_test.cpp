@@ -675,7 +675,8 @@ TEST(TtyEndToEnd, OnceEndsWhenTheRangeHasPlayed) {
 // end, and the events come when the lines show on the players' clock.
 TEST(CastExport, AsciinemaCatDrawsThePrintedScreenAtTheTimesOfTheLines) {
     if (std::system("command -v asciinema >/dev/null 2>&1") != 0) GTEST_SKIP() << "no asciinema";
-    const std::string cast = testing::TempDir() + "/vidro-test.cast";
+    const std::string cast =
+        testing::TempDir() + "/vidro-test-" + std::to_string(getpid()) + ".cast";
     // The ends of the five lines, in bytes.
     const long ends[] = {18, 28, 34, 50, 69};
     struct Case {
@@ -724,8 +725,10 @@ TEST(CastExport, AsciinemaCatDrawsThePrintedScreenAtTheTimesOfTheLines) {
 // show half of its character).
 TEST(CastExport, ShowsTheEdgeCellsAsPrintDoes) {
     if (std::system("command -v asciinema >/dev/null 2>&1") != 0) GTEST_SKIP() << "no asciinema";
-    const std::string file = testing::TempDir() + "/vidro-edge.esc";
-    const std::string cast = testing::TempDir() + "/vidro-edge.cast";
+    // Names of this process's own: other runs of the suite may be at work.
+    const std::string own = testing::TempDir() + "/vidro-edge-" + std::to_string(getpid());
+    const std::string file = own + ".esc";
+    const std::string cast = own + ".cast";
     {
         std::ofstream out(file, std::ios::binary);
         out << "a\x01"
