@@ -197,9 +197,20 @@ player_pid=$!
 find_window '^VIDRO - DEMO\.ESC$'
 key o
 find_window '^VIDRO$'
-xdotool windowfocus --sync "$window"
-xdotool type --delay 30 'テスト.esc'
-xdotool key Return
+dialog=$window
+# xdotool maps a spare key to each character that is not on the keyboard;
+# on a loaded machine the player can read a key after it was mapped back
+# and lose that character. The dialog then says there is no such file and
+# selects the name, so it is typed again.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || break
+  xdotool type --delay 30 'テスト.esc'
+  xdotool key Return
+  for _ in $(seq 30); do
+    [ -n "$(xdotool search --onlyvisible --name '^VIDRO - テスト\.ESC$' 2>/dev/null)" ] && break 2
+    sleep 0.1
+  done
+done
 find_window '^VIDRO - テスト\.ESC$'
 kill "$player_pid"
 wait "$player_pid" 2>/dev/null || true
