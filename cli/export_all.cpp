@@ -31,7 +31,8 @@
 namespace {
 
 struct Job {
-    std::string word;  // opens it: a file, FOLDER/FILE or ARCHIVE::MEMBER, as bytes
+    std::string word;   // opens it: a file, FOLDER/FILE or ARCHIVE::MEMBER, as bytes
+    uint64_t size = 0;  // its bytes as the folder or the archive says; 0: not known
     BatchEntry entry;
     bool upToDate = false;
     bool failed = false;
@@ -295,9 +296,10 @@ bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
     std::vector<std::string> taken = {"index.json", "index.html"};
     const std::string extension = std::string(".") + kFormatChoices[static_cast<int>(o.format)];
     auto add = [&](const std::string& word, const std::string& source, const std::string& member,
-                   const std::string& shownPath) {
+                   const std::string& shownPath, uint64_t size) {
         Job job;
         job.word = word;
+        job.size = size;
         job.entry.source = source;
         job.entry.member = member;
         const std::string stem = Stem(SafeOutputPath(shownPath));
@@ -316,11 +318,12 @@ bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
             struct stat info {};
             if (SplitMemberWord(word, &archive, &member)) {
                 add(word, DisplayName(word), DisplayName(member),
-                    BaseName(archive) + "/" + DisplayName(member));
+                    BaseName(archive) + "/" + DisplayName(member), 0);
             } else {
-                if (::stat(word.c_str(), &info) == 0)
-                    *expansion += static_cast<uint64_t>(info.st_size);
-                add(word, DisplayName(word), "", DisplayName(BaseName(word)));
+                const uint64_t size =
+                    ::stat(word.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+                *expansion += size;
+                add(word, DisplayName(word), "", DisplayName(BaseName(word)), size);
             }
             continue;
         }
@@ -339,7 +342,8 @@ bool Gather(const CommandLine& o, std::vector<Job>* jobs, uint64_t* expansion) {
             // FOLDER/X.LZH::ONE.ESC goes to FOLDER/X.LZH/ONE.gif.
             std::string path = item.shown;
             if (item.throughArchive) path.replace(path.find("::"), 2, "/");
-            add(item.word, DisplayName(word), item.shown, DisplayName(BaseName(word)) + "/" + path);
+            add(item.word, DisplayName(word), item.shown, DisplayName(BaseName(word)) + "/" + path,
+                item.size);
         }
         for (const std::string& note : collection.problems)
             std::fprintf(stderr, "vidro: %s: %s\n", ShownName(word).c_str(), note.c_str());
@@ -491,11 +495,17 @@ int ExportAll(const CommandLine& o) {
         }
         return true;
     };
+    // The largest files first, so that a large one is not the last to end.
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return jobs[a].size > jobs[b].size; });
     auto drawn = start;
     std::thread earlySync;
     for (;;) {
         if (surveyed < jobs.size()) {
-            Job& job = jobs[surveyed++];
+            Job& job = jobs[order[surveyed++]];
             if (survey(job)) {
                 ready.push_back(&job);
                 progress.bytes += job.entry.bytes;
