@@ -19,7 +19,7 @@ declare -A share=([lzh]=10000 [zip]=30000)
 
 command -v clang++ >/dev/null || { echo "fuzz/run_archives.sh: clang++ is not installed" >&2; exit 2; }
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDRO_FUZZ=ON -DVIDRO_SANITIZE=ON -DBUILD_TESTING=OFF -DVIDRO_WERROR=ON >/dev/null
 cmake --build "$build" --target lzh_fuzzer zip_fuzzer -j 2 >/dev/null
 
 seeds="$build/archive-seeds"
