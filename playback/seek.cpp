@@ -201,7 +201,23 @@ int ReadOnToFrom(HWND window, std::string* problem) {
         }
         InterpretLine(window, line);
     }
+    const long fromLine = g_player.linesRead;
+    *problem = FromNotBeforeTo(fromLine);
+    if (problem->empty() && g_player.stops == kStopPastPosition && !g_heldLine.holding) {
+        // A --to time on the byte clock: from is before it only if the line
+        // after from ends within it. That line is read and held, as the
+        // byte-rate model reads ahead.
+        const uint64_t before = TextStreamPosition(g_player.file);
+        const int n = ReadTextLine(g_player.file, g_heldLine.line);
+        if (n == kTextLineLater) return 0;  // from stays reached: this is read again
+        if (n >= 0) {
+            ++g_player.linesRead;
+            g_heldLine.cost = static_cast<long>(TextStreamPosition(g_player.file) - before);
+            g_heldLine.holding = true;
+            if (TextStreamPosition(g_player.file) > g_player.stopAt)
+                *problem = FromNotBeforeToText(g_readOn.from, fromLine, g_readOn.to);
+        }
+    }
     g_readOn.active = false;
-    *problem = FromNotBeforeTo(g_player.linesRead);
     return problem->empty() ? 1 : 2;
 }

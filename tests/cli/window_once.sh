@@ -21,7 +21,9 @@ done
 # the other modes. On standard input the range is reached by reading on: it
 # plays, and a range the stream does not have ends with the same message
 # once the stream has shown it.
-for range in "--from 6" "--from 0:00.100 --to 1"; do
+# At 115200 baud line 2 ends at byte 8 and line 3 at byte 14: at 1 ms, 11
+# bytes have come, so --to 0:00.001 ends after line 2.
+for range in "--from 6" "--from 0:00.100 --to 1" "--baud 115200 --from 2 --to 0:00.001"; do
     for input in file stdin; do
         if [ $input = file ]; then
             # shellcheck disable=SC2086
@@ -36,7 +38,7 @@ for range in "--from 6" "--from 0:00.100 --to 1"; do
             fail "$range ($input): $(cat "$work/out")"
     done
 done
-for range in "--from 2 --to 4" "--from 0:00.002" "--to 3"; do
+for range in "--from 2 --to 4" "--from 0:00.002" "--to 3" "--baud 115200 --from 2 --to 0:00.002"; do
     # shellcheck disable=SC2086
     cat "$work/five.esc" | timeout 20 "$vidro" --once --tick-ms=1 $range - >"$work/out" 2>&1
     code=$?
