@@ -1,6 +1,8 @@
-// interpret_driver [--seed N] SIZE: generates SIZE bytes of animation, then
-// plays them headless. Under callgrind (--instr-atstart=no) only the playing
-// is counted, so the total divided by SIZE is the cost per byte.
+// interpret_driver [--seed N] [--index stored|drawn] SIZE: generates SIZE
+// bytes of animation, then plays them headless, or builds the timeline's
+// index of them (the terminal's, of the stored screen, or the window's, with
+// the drawn surface). Under callgrind (--instr-atstart=no) only the playing
+// or indexing is counted, so the total divided by SIZE is the cost per byte.
 #ifdef VIDRO_HAVE_CALLGRIND_H
 #include <valgrind/callgrind.h>
 #else
@@ -15,6 +17,7 @@
 
 #include "bench/animation_generator.h"
 #include "bench/play_memory.h"
+#include "playback/timeline.h"
 #include "screen/screen_model.h"
 
 int main(int argc, char** argv) {
@@ -24,17 +27,36 @@ int main(int argc, char** argv) {
         seed = std::strtoull(argv[i + 1], nullptr, 10);
         i += 2;
     }
-    if (argc - i != 1) {
-        std::fputs("usage: interpret_driver [--seed N] SIZE\n", stderr);
+    const char* index = nullptr;
+    if (i + 1 < argc && std::strcmp(argv[i], "--index") == 0) {
+        index = argv[i + 1];
+        i += 2;
+    }
+    const bool known =
+        index == nullptr || std::strcmp(index, "stored") == 0 || std::strcmp(index, "drawn") == 0;
+    if (argc - i != 1 || !known) {
+        std::fputs("usage: interpret_driver [--seed N] [--index stored|drawn] SIZE\n", stderr);
         return 2;
     }
     const size_t size = std::strtoull(argv[i], nullptr, 10);
     const std::string animation = GenerateAnimation(seed, size);
     UseHeadlessPlayback();
 
+    const auto* bytes = reinterpret_cast<const uint8_t*>(animation.data());
+    if (index != nullptr) {
+        Timeline t;
+        t.keepDrawn = std::strcmp(index, "drawn") == 0;
+        TimelineFromMemory(t, bytes, animation.size());
+        CALLGRIND_START_INSTRUMENTATION;
+        IndexTimeline(t);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%zu bytes, %ld lines, index of %zu bytes\n", animation.size(),
+                    TimelineLines(t), TimelineBytes(t));
+        CloseTimeline(t);
+        return 0;
+    }
     CALLGRIND_START_INSTRUMENTATION;
-    const long lines =
-        PlayFromMemory(reinterpret_cast<const uint8_t*>(animation.data()), animation.size());
+    const long lines = PlayFromMemory(bytes, animation.size());
     CALLGRIND_STOP_INSTRUMENTATION;
 
     std::printf("%zu bytes, %ld lines, cursor %d %d\n", animation.size(), lines,

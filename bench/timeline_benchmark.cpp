@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -82,17 +83,56 @@ void ShowLines(benchmark::State& state, bool drawn) {
     std::uniform_int_distribution<long> pick(0, TimelineLines(t));
     DrawnSurface surface;
     double slowest = 0;
+    double slowestCpu = 0;  // the thread's CPU time: what a loaded machine does not stretch
+    auto cpuMicros = [] {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    };
     for (auto _ : state) {
         const long n = pick(random);
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = cpuMicros();
         benchmark::DoNotOptimize(RestoreLine(t, n, drawn ? &surface : nullptr));
+        slowestCpu = std::max(slowestCpu, cpuMicros() - startCpu);
         const double took =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
         slowest = std::max(slowest, took);
     }
     state.counters["slowest_us"] = slowest;
+    state.counters["slowest_cpu_us"] = slowestCpu;
 }
+
+// The lines that cost most: each the last before a keyframe, so that the
+// most lines are played after the keyframe before it. The mean is the time
+// of the worst case, free of the outliers a loaded machine adds.
+void ShowLastLinesBeforeKeyframes(benchmark::State& state, bool drawn) {
+    const std::string& animation = Animation();
+    UseHeadlessPlayback();
+    Timeline t;
+    t.keepDrawn = drawn;
+    TimelineFromMemory(t, Bytes(animation), animation.size());
+    IndexTimeline(t);
+    DrawnSurface surface;
+    size_t k = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            RestoreLine(t, t.keyframes[k]->line - 1, drawn ? &surface : nullptr));
+        k = k + 1 < t.keyframes.size() ? k + 1 : 1;
+    }
+    CloseTimeline(t);
+}
+
+void BM_ShowWorstLineDrawn(benchmark::State& state) {
+    ShowLastLinesBeforeKeyframes(state, true);
+}
+BENCHMARK(BM_ShowWorstLineDrawn)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowWorstLineStored(benchmark::State& state) {
+    ShowLastLinesBeforeKeyframes(state, false);
+}
+BENCHMARK(BM_ShowWorstLineStored)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowAnyLineDrawn(benchmark::State& state) {
     ShowLines(state, true);

@@ -4,8 +4,9 @@
 // The first byte chooses how: bit 0 splits the rest into lines at LF by hand
 // instead of through the reader, so that CRs and Ctrl-Z reach the
 // interpreter too; bit 1 repaints the screen after every few lines; bit 2
-// plays onto a window handle, so that the drawing calls are made (the
-// headless platform ignores them), instead of onto no window; bit 3 plays
+// plays onto a window twice: onto a drawn surface through the drawing calls,
+// then onto a drawn model (the timeline's, written directly), and what the
+// two show must be the same after every line; otherwise onto no window; bit 3 plays
 // the reader's pieces where they stand in its buffer, with their lengths, as
 // the command line does; bits 4-6, when not 0, make the reader take 1, 2, 4
 // ... 64 bytes a read, so that pieces straddle its reads. Otherwise every
@@ -18,6 +19,7 @@
 
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
+#include "platform/drawn_surface.h"
 #include "playback/text_stream.h"
 #include "screen/font_state.h"
 #include "screen/repaint.h"
@@ -26,6 +28,22 @@
 namespace {
 
 HWND g_window = nullptr;
+DrawnSurface* g_surface = nullptr;  // what g_window shows, one of the two
+DrawnModel* g_model = nullptr;
+std::vector<uint64_t> g_shown;  // a digest of it after each line
+
+void NoteShown() {
+    if (g_surface != nullptr) {
+        g_shown.push_back(DrawnCellsDigest(*g_surface));
+    } else if (g_model != nullptr) {
+        g_shown.push_back(DrawnModelDigest(*g_model));
+    }
+}
+
+void AfterLine(bool repaint, long& lines) {
+    if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
+    NoteShown();
+}
 
 void Play(const char* bytes, size_t length, bool repaint, long& lines) {
     // Up to the first NUL, as the interpreter sees it.
@@ -34,8 +52,10 @@ void Play(const char* bytes, size_t length, bool repaint, long& lines) {
     line.push_back('\0');
     line.shrink_to_fit();
     InterpretLine(g_window, line.data());
-    if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
+    AfterLine(repaint, lines);
 }
+
+void PlayInput(const uint8_t* data, size_t size, uint8_t mode);
 
 }  // namespace
 
@@ -44,12 +64,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     ++data;
     --size;
-
-    SetPlatformBackend(&HeadlessPlatformBackend());
     g_cellSize = CellSize{8, 16};
+    if ((mode & 4) == 0) {
+        SetPlatformBackend(&HeadlessPlatformBackend());
+        g_window = nullptr;
+        PlayInput(data, size, mode);
+        return 0;
+    }
+    static DrawnSurface surface;
+    static DrawnModel model;
+    SetPlatformBackend(&DrawnSurfaceBackend());
+    ClearDrawnSurface(surface, 8, 16);
+    g_surface = &surface;
+    g_window = DrawnWindow(&surface);
+    g_shown.clear();
+    PlayInput(data, size, mode);
+    const std::vector<uint64_t> throughCalls = g_shown;
+    g_surface = nullptr;
+
+    SetPlatformBackend(&DrawnModelBackend());
+    ClearDrawnModel(model, 8, 16);
+    g_model = &model;
+    g_window = DrawnModelWindow(&model);
+    g_shown.clear();
+    PlayInput(data, size, mode);
+    g_model = nullptr;
+    if (g_shown != throughCalls) __builtin_trap();
+    return 0;
+}
+
+namespace {
+
+void PlayInput(const uint8_t* data, size_t size, uint8_t mode) {
     ResetScreenModel();
-    g_window = (mode & 4) != 0 ? reinterpret_cast<HWND>(uintptr_t{0x100}) : nullptr;
     InterpretLine(g_window, kStartString);
+    NoteShown();
 
     const bool repaint = (mode & 2) != 0;
     long lines = 0;
@@ -88,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pieces.insert(pieces.end(), piece, piece + n);
             if (inPlace) {
                 InterpretLine(g_window, piece, static_cast<size_t>(n));
-                if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
+                AfterLine(repaint, lines);
             } else {
                 Play(piece, static_cast<size_t>(n), repaint, lines);
             }
@@ -97,5 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CloseTextStream(stream);
     }
     if (repaint) RepaintScreen(g_window);
-    return 0;
+    NoteShown();
 }
+
+}  // namespace

@@ -53,10 +53,10 @@ for target in $targets; do fuzzers+=("${target}_fuzzer"); done
 cmake --build "$build" --target "${fuzzers[@]}" generate_animation -j 2 >/dev/null
 
 # The interpreter's first byte chooses the mode (bit 0: lines split by hand,
-# bit 1: repaints, bit 2: a window handle, bit 3: the reader's pieces in
+# bit 1: repaints, bit 2: a window, drawn two ways, bit 3: the reader's pieces in
 # place, bits 4-6: small reads), so every file seed goes in three times:
 # through the reader, through the reader in place with reads of 4 bytes, and
-# split by hand with repaints onto a window handle. The terminal renderer's
+# split by hand with repaints onto a window. The terminal renderer's
 # first three bytes choose the terminal (here 26 x 80, 24 x 40 and 30 x 100).
 make_seeds() {
   local target=$1 seeds=$2 name file

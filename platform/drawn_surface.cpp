@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
 #include <emmintrin.h>
@@ -47,9 +48,8 @@ constexpr LeadTable kLeads = MakeLeadTable();
 // the same for the whole run.
 static_assert(sizeof(DrawnCell) == 12 && offsetof(DrawnCell, text) == 4);
 
-uint64_t ColoursOf(COLORREF text, COLORREF back) {
-    return std::endian::native == std::endian::little ? uint64_t{text} | uint64_t{back} << 32
-                                                      : uint64_t{text} << 32 | uint64_t{back};
+constexpr uint64_t ColoursOf(COLORREF text, COLORREF back) {
+    return DrawnColours(text, back);
 }
 
 inline void Store(DrawnCell* cell, uint32_t head, uint64_t colours) {
@@ -177,6 +177,19 @@ inline uint64_t LeadMask(const uint8_t* b, int n) {
 #if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
     for (; k + 16 <= n; k += 16)
         leads |= uint64_t{LeadBits(b + k)} << k;
+    if (k == n) return leads;
+    if (n >= 16) {
+        // The last few as part of the last sixteen.
+        return leads | uint64_t{LeadBits(b + n - 16)} << (n - 16);
+    }
+    if (n >= 8) {
+        // Eight and the last eight, side by side.
+        uint8_t both[16];
+        std::memcpy(both, b, 8);
+        std::memcpy(both + 8, b + n - 8, 8);
+        const uint32_t bits = LeadBits(both);
+        return (bits & 0xFF) | uint64_t{bits >> 8} << (n - 8);
+    }
 #endif
     for (; k < n; ++k)
         leads |= uint64_t{kLeads.lead[b[k]]} << k;
@@ -193,14 +206,18 @@ inline uint64_t LeadMask(const uint8_t* b, int n) {
 // start on an even bit. The cells are then stored a stretch at a time:
 // single cells up to the next pair, eight pairs at once, or one pair, so
 // that text which stays single or double-byte for a while branches little.
-inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, uint64_t colours) {
+inline uint64_t LeftHalves(const uint8_t* b, int n, bool more) {
     uint64_t leads = LeadMask(b, n);
     // A lead byte with nothing behind it is a glyph of its own.
     if (!more) leads &= ~(uint64_t{1} << (n - 1));
     constexpr uint64_t kEven = 0x5555555555555555ull;
     const uint64_t starts = leads & ~(leads << 1);
     const uint64_t evenRows = leads & ~(leads + (starts & kEven));
-    const uint64_t lefts = (evenRows & kEven) | (leads & ~evenRows & ~kEven);
+    return (evenRows & kEven) | (leads & ~evenRows & ~kEven);
+}
+
+inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, uint64_t colours) {
+    const uint64_t lefts = LeftHalves(b, n, more);
     int k = 0;
 #if defined(__SSE2__) && !defined(VIDRO_PORTABLE)
     const FourCells f = FourCellsOf(colours);
@@ -229,6 +246,20 @@ inline bool StoreGlyphs(DrawnCell* cells, const uint8_t* b, int n, bool more, ui
     return false;
 }
 
+// The bytes of a run that lie left of the allowed columns are decoded
+// without being drawn: returns the index of the first byte on an allowed
+// column, negated when the byte before it began a pair whose right half
+// lands there (it is drawn, as the right half of that pair).
+inline int SkipToAllowed(int start, Columns allowed, const uint8_t* b, int count) {
+    if (start >= allowed.first) return 0;
+    const int skip = std::min(allowed.first - start, count);
+    int i = 0;
+    while (i < skip)
+        i += (kLeads.lead[b[i]] && i + 1 < count) ? 2 : 1;
+    if (i > skip && allowed.first - start < count && allowed.first < allowed.last) return -i;
+    return i;
+}
+
 // The run of count bytes whose first byte lands on cell start of the row,
 // stored over the allowed columns. Callers hand over the colours as one
 // word and the columns by value, so that every argument is in a register:
@@ -245,16 +276,11 @@ inline void Draw(DrawnCell* cells, int start, Columns allowed, const uint8_t* b,
     // is a glyph of its own. Bytes stand for cells one to one, so the run is
     // walked only over the allowed columns (and the byte before them, which
     // may begin a pair whose right half is the first allowed cell).
-    int i = 0;
-    if (start < allowed.first) {
-        // Decode up to the first allowed column without storing.
-        const int skip = std::min(allowed.first - start, count);
-        while (i < skip)
-            i += (kLeads.lead[b[i]] && i + 1 < count) ? 2 : 1;
-        if (i > skip && allowed.first - start < count && allowed.first < allowed.last) {
-            // The pair begun before the clip: its right half is allowed.
-            Store(&cells[start + i - 1], Head(b[i - 1], b[i - 2], kDrawnRight), colours);
-        }
+    const int i0 = SkipToAllowed(start, allowed, b, count);
+    int i = i0 < 0 ? -i0 : i0;
+    if (i0 < 0) {
+        // The pair begun before the clip: its right half is allowed.
+        Store(&cells[start + i - 1], Head(b[i - 1], b[i - 2], kDrawnRight), colours);
     }
     const int end = std::min(count, allowed.last - start);
     if (i >= end) return;
@@ -281,15 +307,133 @@ inline void Draw(DrawnCell* cells, int start, Columns allowed, const uint8_t* b,
     }
 }
 
-void DrawOnRow(DrawnSurface& surface, int x, int y, const char* bytes, int count,
-               uint64_t colours) {
-    const int row = FloorDiv(y, surface.cellHeight);
-    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
-    Draw(DrawnRow(surface, row), FloorDiv(x, surface.cellWidth), Columns{0, kDrawnCols},
-         reinterpret_cast<const uint8_t*>(bytes), count, colours);
+// The model's planes, a run at a time: runs are a few cells to a row, so
+// the moves are of 16 and 8 bytes, the last one overlapping the one before
+// when the count is not a multiple.
+// Returns whether any byte copied has its top bit set.
+inline bool CopyBytes(uint8_t* to, const uint8_t* from, int n) {
+    uint64_t high = 0;
+    auto move8 = [&](int k) {
+        uint64_t word;
+        std::memcpy(&word, from + k, 8);
+        std::memcpy(to + k, &word, 8);
+        high |= word;
+    };
+    if (n >= 16) {
+        for (int k = 0; k + 16 < n; k += 16) {
+            move8(k);
+            move8(k + 8);
+        }
+        move8(n - 16);
+        move8(n - 8);
+    } else if (n >= 8) {
+        move8(0);
+        move8(n - 8);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            to[k] = from[k];
+            high |= from[k];
+        }
+    }
+    return (high & 0x8080808080808080ull) != 0;
 }
 
-void DrawOnRowClipped(DrawnSurface& surface, int x, int y, const RECT& clip, const char* bytes,
+// n words, four to a 16-byte store.
+inline void FillLooks(uint32_t* to, uint32_t look, int n) {
+    const uint32_t four[4] = {look, look, look, look};
+    if (n >= 4) {
+        for (int k = 0; k + 8 < n; k += 8) {
+            std::memcpy(to + k, four, 16);
+            std::memcpy(to + k + 4, four, 16);
+        }
+        // The last one to eight: one store, or two.
+        if (n % 8 > 4 || n % 8 == 0) std::memcpy(to + (n >= 8 ? n - 8 : 0), four, 16);
+        std::memcpy(to + n - 4, four, 16);
+    } else {
+        for (int k = 0; k < n; ++k)
+            to[k] = look;
+    }
+}
+
+constexpr uint32_t LookOf(uint32_t number, uint8_t other, DrawnPiece piece) {
+    return number | uint32_t{other} << 16 | uint32_t{piece} << 24;
+}
+
+// Draw, into the model's planes: every cell of the run takes its byte and
+// the colours numbered number, and is a single cell unless it is a half of
+// a pair.
+void ModelDraw(DrawnModelRow& row, int start, Columns allowed, const uint8_t* b, int count,
+               uint32_t number) {
+    if (count == 1) {
+        if (start >= allowed.first && start < allowed.last) {
+            row.ch[start] = b[0];
+            row.look[start] = number;
+        }
+        return;
+    }
+    const int i0 = SkipToAllowed(start, allowed, b, count);
+    int i = i0 < 0 ? -i0 : i0;
+    if (i0 < 0) {
+        row.ch[start + i - 1] = b[i - 1];
+        row.look[start + i - 1] = LookOf(number, b[i - 2], kDrawnRight);
+    }
+    const int end = std::min(count, allowed.last - start);
+    if (i >= end) return;
+    // From here the bytes, their count and the cells are taken from the
+    // first allowed cell on (start may lie left of the row).
+    const int first = start + i;
+    const int stop = end - i;
+    b += i;
+    count -= i;
+    FillLooks(row.look + first, number, stop);
+    // Without a lead byte among them every cell is a single one.
+    if (!CopyBytes(row.ch + first, b, stop)) return;
+    // The pairs, sixty-four bytes at a time, each part beginning on a whole
+    // glyph; a pair that ends a part has its right half first in the next.
+    uint32_t* const look = row.look + first;
+    const uint32_t left = LookOf(number, 0, kDrawnLeft);
+    const uint32_t right = LookOf(number, 0, kDrawnRight);
+    i = 0;
+    while (i < stop) {
+        const int m = std::min(stop - i, 64);
+        uint64_t lefts = LeftHalves(b + i, m, i + m < count);
+        const bool endsOnLeft = ((lefts >> (m - 1)) & 1) != 0;
+        if (endsOnLeft) {
+            // The right half, when allowed, is the cell after the part.
+            look[i + m - 1] = left | uint32_t{b[i + m]} << 16;
+            if (i + m < stop) look[i + m] = right | uint32_t{b[i + m - 1]} << 16;
+            lefts &= ~(uint64_t{1} << (m - 1));
+        }
+        for (; lefts != 0; lefts &= lefts - 1) {
+            const int k = i + std::countr_zero(lefts);
+            look[k] = left | uint32_t{b[k + 1]} << 16;
+            look[k + 1] = right | uint32_t{b[k]} << 16;
+        }
+        i += endsOnLeft ? m + 1 : m;
+    }
+}
+
+void DrawAt(DrawnSurface& surface, int row, int start, Columns allowed, const uint8_t* b, int count,
+            uint64_t colours) {
+    Draw(DrawnRow(surface, row), start, allowed, b, count, colours);
+}
+
+void DrawAt(DrawnModel& model, int row, int start, Columns allowed, const uint8_t* b, int count,
+            uint64_t colours) {
+    ModelDraw(DrawnModelRowAt(model, row), start, allowed, b, count,
+              DrawnModelColours(model, colours));
+}
+
+template <class Surface>
+void DrawOnRow(Surface& surface, int x, int y, const char* bytes, int count, uint64_t colours) {
+    const int row = FloorDiv(y, surface.cellHeight);
+    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
+    DrawAt(surface, row, FloorDiv(x, surface.cellWidth), Columns{0, kDrawnCols},
+           reinterpret_cast<const uint8_t*>(bytes), count, colours);
+}
+
+template <class Surface>
+void DrawOnRowClipped(Surface& surface, int x, int y, const RECT& clip, const char* bytes,
                       int count, uint64_t colours) {
     const int w = surface.cellWidth;
     const int h = surface.cellHeight;
@@ -298,23 +442,120 @@ void DrawOnRowClipped(DrawnSurface& surface, int x, int y, const RECT& clip, con
     if (clip.top > row * h || clip.bottom < (row + 1) * h) return;
     const Columns allowed{std::max(CeilDiv(clip.left, w), 0),
                           std::min(FloorDiv(clip.right, w), kDrawnCols)};
-    Draw(DrawnRow(surface, row), FloorDiv(x, w), allowed, reinterpret_cast<const uint8_t*>(bytes),
-         count, colours);
+    DrawAt(surface, row, FloorDiv(x, w), allowed, reinterpret_cast<const uint8_t*>(bytes), count,
+           colours);
 }
 
 }  // namespace
 
 namespace {
 
+// The columns first to last (one past) of a row, from another row.
+inline void MoveColumns(DrawnCell* to, const DrawnCell* from, int first, int last) {
+    for (int k = first; k < last; ++k)
+        to[k] = from[k];
+}
+
+inline void MoveColumns(DrawnModelRow& to, const DrawnModelRow& from, int first, int last) {
+    if (last - first == 2) {
+        // Mostly the two columns right of the screen: kept out of a call to memcpy.
+        std::memcpy(to.ch + first, from.ch + first, 2);
+        std::memcpy(to.look + first, from.look + first, 8);
+        return;
+    }
+    if (last - first < 2) {
+        if (last > first) {
+            to.ch[first] = from.ch[first];
+            to.look[first] = from.look[first];
+        }
+        return;
+    }
+    std::memcpy(to.ch + first, from.ch + first, static_cast<size_t>(last - first));
+    std::memcpy(to.look + first, from.look + first,
+                sizeof(uint32_t) * static_cast<size_t>(last - first));
+}
+
+DrawnCell* Shown(DrawnSurface& surface, int r) {
+    return DrawnRow(surface, r);
+}
+
+DrawnModelRow& Shown(DrawnModel& model, int r) {
+    return DrawnModelRowAt(model, r);
+}
+
+// ScrollWindow on a surface or a model.
+template <class Surface>
+void ScrollRows(Surface& surface, int dy, const RECT& rect) {
+    const int w = surface.cellWidth;
+    const int h = surface.cellHeight;
+    const int left = std::max(FloorDiv(rect.left, w), 0);
+    const int right = std::min(CeilDiv(rect.right, w), kDrawnCols);
+    const int top = std::max(FloorDiv(rect.top, h), 0);
+    const int bottom = std::min(CeilDiv(rect.bottom, h), kDrawnRows);
+    const int rows = FloorDiv(dy, h);
+    if (left >= right || top >= bottom || rows == 0) return;
+    // The pixels land outside the rectangle too, as far as the surface
+    // reaches; what they uncover keeps what it showed. The rows that receive:
+    const int first = std::max(top + rows, 0);
+    const int last = std::min(bottom + rows, kDrawnRows);  // one past
+    if (first >= last) return;
+    if (2 * (right - left) <= kDrawnCols) {
+        // A narrow rectangle: its cells are fewer than the rest of the rows'.
+        auto move = [&](int to) {
+            MoveColumns(Shown(surface, to), Shown(surface, to - rows), left, right);
+        };
+        if (rows > 0) {
+            for (int to = last - 1; to >= first; --to)
+                move(to);
+        } else {
+            for (int to = first; to < last; ++to)
+                move(to);
+        }
+        return;
+    }
+    // A wide one (the scroll of a line end): the rows that receive take the
+    // kept rows of those that give, and the cells beside the rectangle are
+    // put back. A row that gives and receives nothing (what the scroll
+    // uncovers) shares its kept row with the one that received it, so it
+    // gets a copy, in a kept row that nothing shows any more.
+    const std::array<uint8_t, kDrawnRows> before = surface.rowAt;
+    std::remove_cvref_t<decltype(surface.kept[0])> beside[kDrawnRows];
+    for (int to = first; to < last; ++to) {
+        const auto& row = surface.kept[before[static_cast<size_t>(to)]];
+        if (left > 0) MoveColumns(beside[to], row, 0, left);
+        if (right < kDrawnCols) MoveColumns(beside[to], row, right, kDrawnCols);
+        surface.rowAt[static_cast<size_t>(to)] = before[static_cast<size_t>(to - rows)];
+    }
+    bool shown[kDrawnRows] = {};
+    for (uint8_t k : surface.rowAt)
+        shown[k] = true;
+    int spare = 0;
+    for (int from = std::max(top, first - rows); from < std::min(bottom, last - rows); ++from) {
+        if (from >= first && from < last) continue;  // it received a row too
+        while (shown[spare])
+            ++spare;
+        shown[spare] = true;
+        std::memcpy(&surface.kept[spare], &surface.kept[before[static_cast<size_t>(from)]],
+                    sizeof surface.kept[spare]);
+        surface.rowAt[static_cast<size_t>(from)] = static_cast<uint8_t>(spare);
+    }
+    for (int to = first; to < last; ++to) {
+        if (left > 0) MoveColumns(Shown(surface, to), beside[to], 0, left);
+        if (right < kDrawnCols) MoveColumns(Shown(surface, to), beside[to], right, kDrawnCols);
+    }
+}
+
 // The colours are kept as a cell stores them, and set by writing the whole
 // word: a drawing call reads them as one word, which a store of half of it
 // just before would make wait.
+template <class Surface>
 struct DrawnContext {
-    DrawnSurface* surface;
+    Surface* surface;
     uint64_t colours;
 };
 
-DrawnContext g_context;
+template <class Surface>
+DrawnContext<Surface> g_context;
 
 constexpr bool kTextLow = std::endian::native == std::endian::little;
 
@@ -325,63 +566,117 @@ COLORREF BackOf(uint64_t colours) {
     return static_cast<COLORREF>(kTextLow ? colours >> 32 : colours);
 }
 
-DrawnSurface* SurfaceOf(HWND window) {
-    return reinterpret_cast<DrawnSurface*>(window);
+// The drawing calls onto a window that is a Surface (a DrawnSurface or a
+// DrawnModel).
+template <class Surface>
+HDC GetDCOf(HWND window) {
+    g_context<Surface> =
+        DrawnContext<Surface>{reinterpret_cast<Surface*>(window), ColoursOf(0, RGB(255, 255, 255))};
+    return reinterpret_cast<HDC>(&g_context<Surface>);
 }
 
-}  // namespace
-
-HDC DrawnGetDC(HWND window) {
-    g_context = DrawnContext{SurfaceOf(window), ColoursOf(0, RGB(255, 255, 255))};
-    return reinterpret_cast<HDC>(&g_context);
-}
-
-COLORREF DrawnSetTextColor(HDC, COLORREF colour) {
-    const uint64_t colours = g_context.colours;
-    g_context.colours = ColoursOf(colour, BackOf(colours));
+template <class Surface>
+COLORREF SetTextColorOf(COLORREF colour) {
+    const uint64_t colours = g_context<Surface>.colours;
+    g_context<Surface>.colours = ColoursOf(colour, BackOf(colours));
     return TextOf(colours);
 }
 
-COLORREF DrawnSetBkColor(HDC, COLORREF colour) {
-    const uint64_t colours = g_context.colours;
-    g_context.colours = ColoursOf(TextOf(colours), colour);
+template <class Surface>
+COLORREF SetBkColorOf(COLORREF colour) {
+    const uint64_t colours = g_context<Surface>.colours;
+    g_context<Surface>.colours = ColoursOf(TextOf(colours), colour);
     return BackOf(colours);
 }
 
-BOOL DrawnContextTextOut(HDC, int x, int y, const char* bytes, int count) {
-    if (g_context.surface != nullptr)
-        DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
+template <class Surface>
+BOOL TextOutOf(int x, int y, const char* bytes, int count) {
+    const DrawnContext<Surface>& context = g_context<Surface>;
+    if (context.surface != nullptr)
+        DrawOnRow(*context.surface, x, y, bytes, count, context.colours);
     return TRUE;
 }
 
-BOOL DrawnContextExtTextOut(HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
-                            int count, const int*) {
-    if (g_context.surface == nullptr) return TRUE;
+template <class Surface>
+BOOL ExtTextOutOf(int x, int y, UINT options, const RECT* rect, const char* bytes, int count) {
+    const DrawnContext<Surface>& context = g_context<Surface>;
+    if (context.surface == nullptr) return TRUE;
     if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
-        DrawOnRowClipped(*g_context.surface, x, y, *rect, bytes, count, g_context.colours);
+        DrawOnRowClipped(*context.surface, x, y, *rect, bytes, count, context.colours);
     } else {
-        DrawOnRow(*g_context.surface, x, y, bytes, count, g_context.colours);
+        DrawOnRow(*context.surface, x, y, bytes, count, context.colours);
     }
     return TRUE;
 }
 
-void DrawnWindowScroll(HWND window, int, int dy, const RECT* rect, const RECT*) {
-    DrawnSurface* surface = SurfaceOf(window);
+template <class Surface>
+void ScrollOf(HWND window, int dy, const RECT* rect) {
+    auto* surface = reinterpret_cast<Surface*>(window);
     if (surface == nullptr) return;
     const RECT whole{0, 0, kDrawnCols * surface->cellWidth, kDrawnRows * surface->cellHeight};
-    DrawnScrollWindow(*surface, dy, rect != nullptr ? *rect : whole);
+    ScrollRows(*surface, dy, rect != nullptr ? *rect : whole);
+}
+
+bool IsModelContext(HDC context) {
+    return reinterpret_cast<void*>(context) == &g_context<DrawnModel>;
+}
+
+}  // namespace
+
+// A window is a surface, or a model while the model's implementation is
+// installed (the timeline's indexing).
+HDC DrawnGetDC(HWND window) {
+    return DrawnModelOf(window) != nullptr ? GetDCOf<DrawnModel>(window)
+                                           : GetDCOf<DrawnSurface>(window);
+}
+
+COLORREF DrawnSetTextColor(HDC context, COLORREF colour) {
+    return IsModelContext(context) ? SetTextColorOf<DrawnModel>(colour)
+                                   : SetTextColorOf<DrawnSurface>(colour);
+}
+
+COLORREF DrawnSetBkColor(HDC context, COLORREF colour) {
+    return IsModelContext(context) ? SetBkColorOf<DrawnModel>(colour)
+                                   : SetBkColorOf<DrawnSurface>(colour);
+}
+
+BOOL DrawnContextTextOut(HDC context, int x, int y, const char* bytes, int count) {
+    return IsModelContext(context) ? TextOutOf<DrawnModel>(x, y, bytes, count)
+                                   : TextOutOf<DrawnSurface>(x, y, bytes, count);
+}
+
+BOOL DrawnContextExtTextOut(HDC context, int x, int y, UINT options, const RECT* rect,
+                            const char* bytes, int count, const int*) {
+    return IsModelContext(context) ? ExtTextOutOf<DrawnModel>(x, y, options, rect, bytes, count)
+                                   : ExtTextOutOf<DrawnSurface>(x, y, options, rect, bytes, count);
+}
+
+void DrawnWindowScroll(HWND window, int, int dy, const RECT* rect, const RECT*) {
+    if (DrawnModelOf(window) != nullptr) {
+        ScrollOf<DrawnModel>(window, dy, rect);
+    } else {
+        ScrollOf<DrawnSurface>(window, dy, rect);
+    }
 }
 
 namespace {
 
+template <class Surface>
 PlatformBackend MakeDrawnBackend() {
     PlatformBackend b = HeadlessPlatformBackend();
-    b.getDC = DrawnGetDC;
-    b.setTextColor = DrawnSetTextColor;
-    b.setBkColor = DrawnSetBkColor;
-    b.textOut = DrawnContextTextOut;
-    b.extTextOut = DrawnContextExtTextOut;
-    b.scrollWindow = DrawnWindowScroll;
+    b.getDC = GetDCOf<Surface>;
+    b.setTextColor = [](HDC, COLORREF colour) { return SetTextColorOf<Surface>(colour); };
+    b.setBkColor = [](HDC, COLORREF colour) { return SetBkColorOf<Surface>(colour); };
+    b.textOut = [](HDC, int x, int y, const char* bytes, int count) {
+        return TextOutOf<Surface>(x, y, bytes, count);
+    };
+    b.extTextOut = [](HDC, int x, int y, UINT options, const RECT* rect, const char* bytes,
+                      int count, const int*) {
+        return ExtTextOutOf<Surface>(x, y, options, rect, bytes, count);
+    };
+    b.scrollWindow = [](HWND window, int, int dy, const RECT* rect, const RECT*) {
+        ScrollOf<Surface>(window, dy, rect);
+    };
     return b;
 }
 
@@ -407,6 +702,30 @@ bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b) {
     return true;
 }
 
+namespace {
+
+// FNV-1a over each cell's head and colours, row by row.
+struct Digest {
+    uint64_t value = 0xCBF29CE484222325ull;
+    void Add(uint32_t head, uint64_t colours) {
+        value = (value ^ head) * 0x100000001B3ull;
+        value = (value ^ colours) * 0x100000001B3ull;
+    }
+};
+
+}  // namespace
+
+uint64_t DrawnCellsDigest(const DrawnSurface& surface) {
+    Digest digest;
+    for (int r = 0; r < kDrawnRows; ++r) {
+        const DrawnCell* row = DrawnRow(surface, r);
+        for (int c = 0; c < kDrawnCols; ++c)
+            digest.Add(Head(row[c].ch, row[c].other, row[c].piece),
+                       ColoursOf(row[c].text, row[c].back));
+    }
+    return digest.value;
+}
+
 void DrawnTextOut(DrawnSurface& surface, int x, int y, const char* bytes, int count, COLORREF text,
                   COLORREF back) {
     DrawOnRow(surface, x, y, bytes, count, ColoursOf(text, back));
@@ -417,81 +736,133 @@ void DrawnTextOutClipped(DrawnSurface& surface, int x, int y, const RECT& clip, 
     DrawOnRowClipped(surface, x, y, clip, bytes, count, ColoursOf(text, back));
 }
 
-namespace {
-
-// A few cells: the columns beside a scroll's rectangle.
-void CopyCells(DrawnCell* to, const DrawnCell* from, int n) {
-    for (int k = 0; k < n; ++k)
-        to[k] = from[k];
-}
-
-}  // namespace
-
 void DrawnScrollWindow(DrawnSurface& surface, int dy, const RECT& rect) {
-    const int w = surface.cellWidth;
-    const int h = surface.cellHeight;
-    const int left = std::max(FloorDiv(rect.left, w), 0);
-    const int right = std::min(CeilDiv(rect.right, w), kDrawnCols);
-    const int top = std::max(FloorDiv(rect.top, h), 0);
-    const int bottom = std::min(CeilDiv(rect.bottom, h), kDrawnRows);
-    const int rows = FloorDiv(dy, h);
-    if (left >= right || top >= bottom || rows == 0) return;
-    // The pixels land outside the rectangle too, as far as the surface
-    // reaches; what they uncover keeps what it showed. The rows that receive:
-    const int first = std::max(top + rows, 0);
-    const int last = std::min(bottom + rows, kDrawnRows);  // one past
-    if (first >= last) return;
-    if (2 * (right - left) <= kDrawnCols) {
-        // A narrow rectangle: its cells are fewer than the rest of the rows'.
-        const size_t bytes = sizeof(DrawnCell) * static_cast<size_t>(right - left);
-        auto move = [&](int to) {
-            std::memmove(&DrawnRow(surface, to)[left], &DrawnRow(surface, to - rows)[left], bytes);
-        };
-        if (rows > 0) {
-            for (int to = last - 1; to >= first; --to)
-                move(to);
-        } else {
-            for (int to = first; to < last; ++to)
-                move(to);
-        }
-        return;
-    }
-    // A wide one (the scroll of a line end): the rows that receive take the
-    // kept rows of those that give, and the cells beside the rectangle are
-    // put back. A row that gives and receives nothing (what the scroll
-    // uncovers) shares its kept row with the one that received it, so it
-    // gets a copy, in a kept row that nothing shows any more.
-    const std::array<uint8_t, kDrawnRows> before = surface.rowAt;
-    DrawnCell beside[kDrawnRows][kDrawnCols];
-    for (int to = first; to < last; ++to) {
-        const DrawnCell* row = surface.kept[before[static_cast<size_t>(to)]];
-        CopyCells(beside[to], row, left);
-        CopyCells(beside[to] + right, row + right, kDrawnCols - right);
-        surface.rowAt[static_cast<size_t>(to)] = before[static_cast<size_t>(to - rows)];
-    }
-    bool shown[kDrawnRows] = {};
-    for (uint8_t k : surface.rowAt)
-        shown[k] = true;
-    int spare = 0;
-    for (int from = std::max(top, first - rows); from < std::min(bottom, last - rows); ++from) {
-        if (from >= first && from < last) continue;  // it received a row too
-        while (shown[spare])
-            ++spare;
-        shown[spare] = true;
-        std::memcpy(surface.kept[spare], surface.kept[before[static_cast<size_t>(from)]],
-                    sizeof surface.kept[spare]);
-        surface.rowAt[static_cast<size_t>(from)] = static_cast<uint8_t>(spare);
-    }
-    for (int to = first; to < last; ++to) {
-        DrawnCell* row = DrawnRow(surface, to);
-        CopyCells(row, beside[to], left);
-        CopyCells(row + right, beside[to] + right, kDrawnCols - right);
-    }
+    ScrollRows(surface, dy, rect);
 }
 
 const PlatformBackend& DrawnSurfaceBackend() {
-    static const PlatformBackend table = MakeDrawnBackend();
+    static const PlatformBackend table = MakeDrawnBackend<DrawnSurface>();
     return table;
+}
+
+uint32_t AddDrawnModelColours(DrawnModel& model, uint64_t colours) {
+    auto known = std::find(model.palette.begin(), model.palette.end(), colours);
+    if (known == model.palette.end()) {
+        if (model.palette.size() > 0xFFFF) {
+            // Full: only the colours that show are kept, renumbered.
+            std::vector<uint64_t> kept;
+            std::vector<uint32_t> renumbered(model.palette.size(), UINT32_MAX);
+            for (uint8_t k : model.rowAt) {
+                for (uint32_t& look : model.kept[k].look) {
+                    uint32_t& number = renumbered[look & 0xFFFF];
+                    if (number == UINT32_MAX) {
+                        number = static_cast<uint32_t>(kept.size());
+                        kept.push_back(model.palette[look & 0xFFFF]);
+                    }
+                    look = (look & 0xFFFF0000u) | number;
+                }
+            }
+            model.palette = std::move(kept);
+            model.recentNumber.fill(UINT32_MAX);
+        }
+        model.palette.push_back(colours);
+        known = model.palette.end() - 1;
+    }
+    const uint32_t number = static_cast<uint32_t>(known - model.palette.begin());
+    const size_t slot = DrawnModelSlot(colours);
+    model.recent[slot] = colours;
+    model.recentNumber[slot] = number;
+    return number;
+}
+
+void ClearDrawnModel(DrawnModel& model, int16_t cellWidth, int16_t cellHeight) {
+    model.cellWidth = cellWidth > 0 ? cellWidth : 1;
+    model.cellHeight = cellHeight > 0 ? cellHeight : 1;
+    model.rowAt = DrawnRowsInOrder();
+    model.palette.clear();
+    model.recentNumber.fill(UINT32_MAX);
+    const uint32_t blank = AddDrawnModelColours(model, ColoursOf(RGB(255, 255, 255), RGB(0, 0, 0)));
+    for (DrawnModelRow& row : model.kept) {
+        std::memset(row.ch, ' ', sizeof row.ch);
+        FillLooks(row.look, blank, kDrawnCols);
+    }
+}
+
+void FillDrawnModel(DrawnModel& model, int rows, int cols, uint8_t ch, uint64_t colours) {
+    rows = std::min(rows, kDrawnRows);
+    cols = std::min(cols, kDrawnCols);
+    if (cols <= 0) return;
+    const uint32_t number = DrawnModelColours(model, colours);
+    for (int r = 0; r < rows; ++r) {
+        DrawnModelRow& row = DrawnModelRowAt(model, r);
+        std::memset(row.ch, ch, static_cast<size_t>(cols));
+        FillLooks(row.look, number, cols);
+    }
+}
+
+void CopyDrawnModel(const DrawnModel& model, DrawnSurface& surface) {
+    surface.cellWidth = model.cellWidth;
+    surface.cellHeight = model.cellHeight;
+    surface.rowAt = DrawnRowsInOrder();
+    for (int r = 0; r < kDrawnRows; ++r) {
+        const DrawnModelRow& from = model.kept[model.rowAt[static_cast<size_t>(r)]];
+        DrawnCell* to = surface.kept[r];
+        for (int c = 0; c < kDrawnCols; ++c) {
+            const uint32_t look = from.look[c];
+            Store(to + c, from.ch[c] | (look >> 8 & 0xFFFF00u), model.palette[look & 0xFFFF]);
+        }
+    }
+}
+
+void ModelOfDrawnSurface(const DrawnSurface& surface, DrawnModel& model) {
+    ClearDrawnModel(model, surface.cellWidth, surface.cellHeight);
+    for (int r = 0; r < kDrawnRows; ++r) {
+        const DrawnCell* from = DrawnRow(surface, r);
+        DrawnModelRow& to = model.kept[r];
+        for (int c = 0; c < kDrawnCols; ++c) {
+            const DrawnCell& cell = from[c];
+            to.ch[c] = cell.ch;
+            to.look[c] = LookOf(DrawnModelColours(model, ColoursOf(cell.text, cell.back)),
+                                cell.other, static_cast<DrawnPiece>(cell.piece));
+        }
+    }
+}
+
+uint64_t DrawnModelDigest(const DrawnModel& model) {
+    Digest digest;
+    for (int r = 0; r < kDrawnRows; ++r) {
+        const DrawnModelRow& row = model.kept[model.rowAt[static_cast<size_t>(r)]];
+        for (int c = 0; c < kDrawnCols; ++c) {
+            const uint32_t look = row.look[c];
+            digest.Add(row.ch[c] | (look >> 8 & 0xFFFF00u), model.palette[look & 0xFFFF]);
+        }
+    }
+    return digest.value;
+}
+
+void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int count,
+                   uint64_t colours) {
+    if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
+    ModelDraw(DrawnModelRowAt(model, row), col, Columns{0, kDrawnCols},
+              reinterpret_cast<const uint8_t*>(bytes), count, DrawnModelColours(model, colours));
+}
+
+namespace {
+// Not a function's static: DrawnModelOf compares its address on every run.
+const PlatformBackend g_modelBackend = MakeDrawnBackend<DrawnModel>();
+}  // namespace
+
+const PlatformBackend& DrawnModelBackend() {
+    return g_modelBackend;
+}
+
+HWND DrawnModelWindow(DrawnModel* model) {
+    return reinterpret_cast<HWND>(model);
+}
+
+DrawnModel* DrawnModelOf(HWND window) {
+    return &CurrentPlatformBackend() == &g_modelBackend ? reinterpret_cast<DrawnModel*>(window)
+                                                        : nullptr;
 }
 
 HWND DrawnWindow(DrawnSurface* surface) {

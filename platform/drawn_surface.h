@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -67,6 +69,9 @@ inline const DrawnCell* DrawnRow(const DrawnSurface& surface, int r) {
 // Every cell a space drawn white on black, as an erased window shows it.
 void ClearDrawnSurface(DrawnSurface& surface, int16_t cellWidth, int16_t cellHeight);
 bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b);
+// A digest of the cells, the same for surfaces SameDrawnCells finds the
+// same: to compare many pictures without keeping them.
+uint64_t DrawnCellsDigest(const DrawnSurface& surface);
 
 // The drawing calls, in the surface's pixels.
 void DrawnTextOut(DrawnSurface& surface, int x, int y, const char* bytes, int count, COLORREF text,
@@ -82,7 +87,8 @@ const PlatformBackend& DrawnSurfaceBackend();
 HWND DrawnWindow(DrawnSurface* surface);
 
 // Its drawing calls, for a platform whose every window is a drawn surface
-// (or none: a null window draws nothing) to call without the table.
+// (or none: a null window draws nothing) to call without the table. While
+// DrawnModelBackend is installed they draw on the window as a DrawnModel.
 HDC DrawnGetDC(HWND window);
 COLORREF DrawnSetTextColor(HDC context, COLORREF colour);
 COLORREF DrawnSetBkColor(HDC context, COLORREF colour);
@@ -94,3 +100,93 @@ void DrawnWindowScroll(HWND window, int dx, int dy, const RECT* rect, const RECT
 // One line per row: each cell as ch, piece and the two colours, for a test's
 // message when two surfaces differ.
 std::string DescribeDrawnRow(const DrawnSurface& surface, int row);
+
+// The two colours of a cell as one word, as the drawing code passes them.
+constexpr uint64_t DrawnColours(COLORREF text, COLORREF back) {
+    return std::endian::native == std::endian::little ? uint64_t{text} | uint64_t{back} << 32
+                                                      : uint64_t{text} << 32 | uint64_t{back};
+}
+
+// The same cells kept in planes, for drawing without a window at the speed
+// of storing the screen: a run is then a copy of its bytes, a fill of one
+// word a cell (its colours, as a number in the model's palette, and that it
+// is a single cell), and the pairs among its bytes. The timeline draws into
+// one while it indexes and keeps DrawnSurface copies of it.
+struct DrawnModelRow {
+    uint8_t ch[kDrawnCols];
+    // The colours' number in the palette | (a half's other byte | its
+    // piece << 8) << 16; a single cell has no half.
+    uint32_t look[kDrawnCols];
+};
+
+struct DrawnModel {
+    int16_t cellWidth;
+    int16_t cellHeight;
+    std::array<uint8_t, kDrawnRows> rowAt = DrawnRowsInOrder();
+    DrawnModelRow kept[kDrawnRows];
+    std::vector<uint64_t> palette;  // DrawnColours(text, back) by number
+    // Colours looked up lately and their numbers, by DrawnModelSlot; a
+    // number of UINT32_MAX is no entry.
+    std::array<uint64_t, 64> recent;
+    std::array<uint32_t, 64> recentNumber;
+};
+
+constexpr size_t DrawnModelSlot(uint64_t colours) {
+    return static_cast<size_t>((colours * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+inline DrawnModelRow& DrawnModelRowAt(DrawnModel& model, int r) {
+    return model.kept[model.rowAt[static_cast<size_t>(r)]];
+}
+
+// The number of colours in model's palette, added if new.
+uint32_t AddDrawnModelColours(DrawnModel& model, uint64_t colours);
+inline uint32_t DrawnModelColours(DrawnModel& model, uint64_t colours) {
+    const size_t slot = DrawnModelSlot(colours);
+    if (model.recent[slot] == colours && model.recentNumber[slot] != UINT32_MAX)
+        return model.recentNumber[slot];
+    return AddDrawnModelColours(model, colours);
+}
+
+// As ClearDrawnSurface leaves a surface.
+void ClearDrawnModel(DrawnModel& model, int16_t cellWidth, int16_t cellHeight);
+// The model's cells as a surface of the same cell size, and back.
+void CopyDrawnModel(const DrawnModel& model, DrawnSurface& surface);
+void ModelOfDrawnSurface(const DrawnSurface& surface, DrawnModel& model);
+// DrawnCellsDigest of the surface CopyDrawnModel would make.
+uint64_t DrawnModelDigest(const DrawnModel& model);
+
+// What TextOut of count bytes at the pixels of cell (row, col) draws.
+void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int count,
+                   uint64_t colours);
+// One glyph drawn alone, as a repaint draws them: a single-byte one, or a
+// pair whose halves land on col and col + 1.
+inline void DrawModelSingle(DrawnModel& model, int row, int col, uint8_t ch, uint64_t colours) {
+    if (row < 0 || row >= kDrawnRows || col < 0 || col >= kDrawnCols) return;
+    DrawnModelRow& cells = DrawnModelRowAt(model, row);
+    cells.ch[col] = ch;
+    cells.look[col] = DrawnModelColours(model, colours);
+}
+inline void DrawModelPair(DrawnModel& model, int row, int col, uint8_t lead, uint8_t trail,
+                          uint64_t colours) {
+    if (row < 0 || row >= kDrawnRows || col < 0 || col >= kDrawnCols) return;
+    DrawnModelRow& cells = DrawnModelRowAt(model, row);
+    const uint32_t number = DrawnModelColours(model, colours);
+    cells.ch[col] = lead;
+    cells.look[col] = number | uint32_t{trail} << 16 | uint32_t{kDrawnLeft} << 24;
+    if (col + 1 == kDrawnCols) return;
+    cells.ch[col + 1] = trail;
+    cells.look[col + 1] = number | uint32_t{lead} << 16 | uint32_t{kDrawnRight} << 24;
+}
+// The same single-byte glyph over rows 0 to rows - 1, columns 0 to cols - 1
+// (a repaint of a cleared screen).
+void FillDrawnModel(DrawnModel& model, int rows, int cols, uint8_t ch, uint64_t colours);
+
+// A platform implementation that draws into a DrawnModel, as
+// DrawnSurfaceBackend does into a surface.
+const PlatformBackend& DrawnModelBackend();
+HWND DrawnModelWindow(DrawnModel* model);
+// The model that window stands for while DrawnModelBackend is installed,
+// for drawing code that writes its cells directly; otherwise nullptr (draw
+// through the calls).
+DrawnModel* DrawnModelOf(HWND window);

@@ -27,9 +27,9 @@ struct Borrowed {
     CellSize cellSize;
 };
 
-Borrowed BorrowForPlaying() {
+Borrowed BorrowForPlaying(const PlatformBackend& backend = DrawnSurfaceBackend()) {
     Borrowed b{&CurrentPlatformBackend(), g_cellSize};
-    SetPlatformBackend(&DrawnSurfaceBackend());
+    SetPlatformBackend(&backend);
     g_cellSize = kTimelineCell;
     return b;
 }
@@ -43,6 +43,18 @@ void Capture(TimelineSnapshot& s, long line) {
     s.line = line;
     s.terminal = g_terminal;
     std::memcpy(s.cells, g_screen.cells, sizeof s.cells);
+}
+
+// The state after line, as playing left it, with what drawing shows.
+std::unique_ptr<TimelineSnapshot> SnapshotNow(long line, const DrawnModel* drawing) {
+    // Default-initialised (not zeroed): every member is written.
+    std::unique_ptr<TimelineSnapshot> s(new TimelineSnapshot);
+    Capture(*s, line);
+    if (drawing != nullptr) {
+        s->drawn.reset(new DrawnSurface);
+        CopyDrawnModel(*drawing, *s->drawn);
+    }
+    return s;
 }
 
 std::unique_ptr<TimelineSnapshot> Copy(const TimelineSnapshot& s) {
@@ -77,6 +89,23 @@ void StartState(TimelineSnapshot& s, bool drawn) {
     }
     InterpretLine(WindowOf(s), kStartString);
     Capture(s, 0);
+}
+
+// StartState for indexing: the window's surface is drawn into t.drawing.
+void StartIndex(Timeline& t) {
+    const int16_t paused = g_player.paused;
+    const int16_t endless = g_player.endless;
+    ResetScreen();
+    g_player.paused = paused;
+    g_player.endless = endless;
+    HWND window = nullptr;
+    if (t.keepDrawn) {
+        t.drawing = std::make_unique<DrawnModel>();
+        ClearDrawnModel(*t.drawing, kTimelineCell.width, kTimelineCell.height);
+        window = DrawnModelWindow(t.drawing.get());
+    }
+    InterpretLine(window, kStartString);
+    t.indexed = SnapshotNow(0, t.drawing.get());
 }
 
 void Reposition(Timeline& t, uint64_t position) {
@@ -129,23 +158,32 @@ void CloseTimeline(Timeline& t) {
     t.ends.clear();
     t.keyframes.clear();
     t.indexed.reset();
+    t.drawing.reset();
     t.complete = false;
     t.sinceKeyframe = 0;
 }
 
-uint64_t KeyframeInterval(const Timeline& t) {
+namespace {
+
+// The memory of one keyframe.
+uint64_t KeyframeBytes(const Timeline& t) {
     return sizeof(TimelineSnapshot) + (t.keepDrawn ? sizeof(DrawnSurface) : 0);
+}
+
+}  // namespace
+
+uint64_t KeyframeInterval(const Timeline& t) {
+    return 2 * KeyframeBytes(t);
 }
 
 bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
     if (t.complete || t.stream == nullptr) return true;
-    auto saved = std::make_unique<TimelineSnapshot>();
-    Capture(*saved, 0);
-    const Borrowed borrowed = BorrowForPlaying();
+    const std::unique_ptr<TimelineSnapshot> saved = SnapshotNow(0, nullptr);
+    // No window is drawn on: the drawing goes straight into the model.
+    const Borrowed borrowed = BorrowForPlaying(DrawnModelBackend());
 
     if (!t.indexed) {
-        t.indexed = std::make_unique<TimelineSnapshot>();
-        StartState(*t.indexed, t.keepDrawn);
+        StartIndex(t);
         t.ends.assign(1, 0);
         if (t.keepKeyframes) t.keyframes.push_back(Copy(*t.indexed));
         t.sinceKeyframe = 0;
@@ -153,7 +191,7 @@ bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
         Load(*t.indexed);
     }
     TimelineSnapshot& state = *t.indexed;
-    HWND window = WindowOf(state);
+    HWND window = t.drawing ? DrawnModelWindow(t.drawing.get()) : nullptr;
     const uint64_t interval = KeyframeInterval(t);
     long line = state.line;
     Reposition(t, t.ends.back());
@@ -173,12 +211,13 @@ bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
         t.sinceKeyframe += end - position;
         position = end;
         if (t.keepKeyframes && t.sinceKeyframe >= interval) {
-            Capture(state, line);
-            t.keyframes.push_back(Copy(state));
+            t.keyframes.push_back(SnapshotNow(line, t.drawing.get()));
             t.sinceKeyframe = 0;
         }
     }
     Capture(state, line);
+    if (t.drawing && state.drawn) CopyDrawnModel(*t.drawing, *state.drawn);
+    if (t.complete) t.drawing.reset();
 
     GiveBack(borrowed);
     Load(*saved);
@@ -263,8 +302,14 @@ long RestoreLine(Timeline& t, long n, DrawnSurface* drawn) {
     Load(*from);
     if (drawn != nullptr) *drawn = *from->drawn;
     if (from->line < n && t.stream != nullptr) {
-        const Borrowed borrowed = BorrowForPlaying();
-        HWND window = drawn != nullptr ? DrawnWindow(drawn) : nullptr;
+        // The lines from there are drawn as indexing draws them, into a model.
+        std::unique_ptr<DrawnModel> model;
+        if (drawn != nullptr) {
+            model = std::make_unique<DrawnModel>();
+            ModelOfDrawnSurface(*drawn, *model);
+        }
+        const Borrowed borrowed = BorrowForPlaying(DrawnModelBackend());
+        HWND window = model ? DrawnModelWindow(model.get()) : nullptr;
         Reposition(t, t.ends[static_cast<size_t>(from->line)]);
         const char* text;
         for (long line = from->line; line < n; ++line) {
@@ -273,6 +318,7 @@ long RestoreLine(Timeline& t, long n, DrawnSurface* drawn) {
             InterpretLine(window, text, static_cast<size_t>(count));
         }
         GiveBack(borrowed);
+        if (model) CopyDrawnModel(*model, *drawn);
     }
     return n;
 }
@@ -403,5 +449,5 @@ std::string RangeProblem(Timeline& t, const TimelinePace& pace, const TimelinePo
 
 size_t TimelineBytes(const Timeline& t) {
     const size_t snapshots = t.keyframes.size() + (t.indexed ? 1 : 0);
-    return t.ends.capacity() * sizeof(uint64_t) + snapshots * KeyframeInterval(t);
+    return t.ends.capacity() * sizeof(uint64_t) + snapshots * KeyframeBytes(t);
 }

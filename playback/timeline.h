@@ -2,7 +2,7 @@
 //
 // The timeline reads the file with a reader of its own, plays it as the
 // headless modes do, and notes where every line ends in the file; every so
-// many bytes of the file (as many as a keyframe takes) it keeps a keyframe:
+// many bytes of the file (twice as many as a keyframe takes) it keeps a keyframe:
 // the screen buffer and the terminal state after a line and, for a window,
 // the drawn surface (platform/drawn_surface.h). Showing line n then costs a
 // keyframe copy and playing the lines from there to n. Lines are numbered as
@@ -10,8 +10,10 @@
 // on.
 //
 // Keeping the drawn surface (keepDrawn, for the window and the web player)
-// makes indexing about twice as slow as without (the terminal needs only
-// the stored screen); set it before the first IndexTimeline.
+// makes indexing slower than without (the terminal needs only the stored
+// screen); set it before the first IndexTimeline. Indexing, and showing a
+// line from a keyframe, draw into a DrawnModel (no window is drawn on), of
+// which each keyframe keeps a copy as a surface.
 //
 // A line's time follows the pacing models of pacing.h, times the speed:
 // - ticks: a tick every TickPeriodMicros plays two lines, the first tick one
@@ -73,10 +75,11 @@ struct Timeline {
     std::vector<uint64_t> ends;    // ends[n]: the reader's position after line n; ends[0] = 0
     std::vector<std::unique_ptr<TimelineSnapshot>> keyframes;  // by line, the first is line 0
     std::unique_ptr<TimelineSnapshot> indexed;  // the state after the last line indexed
-    bool complete = false;                      // the whole file is indexed
-    bool keepKeyframes = true;                  // false: only the line ends (a single pass)
-    bool keepDrawn = true;                      // keyframes keep the drawn surface
-    uint64_t sinceKeyframe = 0;                 // bytes indexed since the last keyframe
+    std::unique_ptr<DrawnModel> drawing;  // with keepDrawn, what indexed shows, until complete
+    bool complete = false;                // the whole file is indexed
+    bool keepKeyframes = true;            // false: only the line ends (a single pass)
+    bool keepDrawn = true;                // keyframes keep the drawn surface
+    uint64_t sinceKeyframe = 0;           // bytes indexed since the last keyframe
 };
 
 // Opens path with a reader of its own; false with errno set when it cannot
@@ -88,8 +91,9 @@ void TimelineFromMemory(Timeline& timeline, const uint8_t* data, size_t size);
 void TimelineFromStream(Timeline& timeline, TextStream* stream);
 void CloseTimeline(Timeline& timeline);
 
-// The bytes of the file between two keyframes: as many as a keyframe takes,
-// so that the keyframes take no more memory than the file.
+// The bytes of the file between two keyframes: twice as many as a keyframe
+// takes, so that the keyframes take half the memory of the file. Showing a
+// line plays at most that many bytes after a keyframe.
 uint64_t KeyframeInterval(const Timeline& timeline);
 
 // Indexes up to about maxBytes more of the file (all of it by default);

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/drawn_surface.h"
 #include "screen/colour.h"
 #include "screen/font_state.h"
 #include "screen/screen_model.h"
@@ -154,7 +155,18 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     // The blank that repairs an orphaned second half is stored white on
     // black, so a repaint shows it black, but drawn in the current colours.
     if (orphan) StoreCell(p + count, BlankCell);
-    if (window != nullptr) DrawRun(window, c * w, r * h, bytes, count, orphan, (c + count) * w);
+    if (window != nullptr) {
+        DrawnModel* model = DrawnModelOf(window);
+        if (model != nullptr && model->cellWidth == w && model->cellHeight == h) {
+            // No window: the cells DrawRun would draw, written directly.
+            const uint64_t colours =
+                DrawnColours(ToColorRef(g_terminal.fg), ToColorRef(g_terminal.bg));
+            DrawModelText(*model, r, c, bytes, count, colours);
+            if (orphan) DrawModelText(*model, r, c + count, " ", 1, colours);
+        } else {
+            DrawRun(window, c * w, r * h, bytes, count, orphan, (c + count) * w);
+        }
+    }
 
     g_terminal.cursorCol = static_cast<int16_t>(c + count);  // wraps as a 16-bit field
 }

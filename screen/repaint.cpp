@@ -6,10 +6,54 @@
 #include "screen/screen_model.h"
 #include "text/cell_glyphs.h"
 
+namespace {
+
+// The model window stands for, when it draws at the cell size in force.
+DrawnModel* ModelOf(HWND window) {
+    DrawnModel* model = window != nullptr ? DrawnModelOf(window) : nullptr;
+    return model != nullptr && model->cellWidth == g_cellSize.width &&
+                   model->cellHeight == g_cellSize.height
+               ? model
+               : nullptr;
+}
+
+// Whether the repaint draws the cell at place, in column c, as a pair with
+// the byte of the next place (column 0 of the next row for a lead byte in
+// the last column, 0 past the last cell), in the colours of the lead byte's
+// cell; what the last column shows is the one rule of every view.
+bool RepaintedAsPair(int16_t c, uint8_t ch, long place) {
+    return IsLeadByte(ch) &&
+           (c + 1 < g_terminal.cols ||
+            LastCellLeadGlyph(c, ch, CharAt(place + 1), GlyphView::kPixels).cells == 2);
+}
+
+// The glyphs RepaintScreen draws, written into a model directly.
+void RepaintModel(DrawnModel& model) {
+    for (int16_t r = 0; r < g_terminal.rows; ++r) {
+        for (int16_t c = 0; c < g_terminal.cols; ++c) {
+            const long place = PlaceOf(r, c);
+            const Cell& cell = g_screen.cells[place];
+            const uint64_t colours = DrawnColours(ToColorRef(cell.fg), ToColorRef(cell.bg));
+            if (RepaintedAsPair(c, cell.ch, place)) {
+                DrawModelPair(model, r, c, cell.ch, CharAt(place + 1), colours);
+                ++c;
+            } else {
+                DrawModelSingle(model, r, c, cell.ch, colours);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void RepaintScreen(HWND window) {
     // Without a window there is nothing to redraw, and the working cursor
     // and colours would be put back anyway.
     if (window == nullptr) return;
+    if (DrawnModel* model = ModelOf(window)) {
+        RepaintModel(*model);
+        return;
+    }
     const int16_t keptCol = g_terminal.cursorCol;
     const int16_t keptRow = g_terminal.cursorRow;
     const Rgb keptFg = g_terminal.fg;
@@ -29,13 +73,7 @@ void RepaintScreen(HWND window) {
             SetBackground(cell.bg.red, cell.bg.green, cell.bg.blue);
             SetTextColor(context, ToColorRef(g_terminal.fg));
             SetBkColor(context, ToColorRef(g_terminal.bg));
-            // The pair takes its second byte from the next place (column 0 of
-            // the next row for a lead byte in the last column, 0 past the
-            // last cell) and the colours of the lead byte's cell; what the
-            // last column shows is the one rule of every view.
-            if (IsLeadByte(cell.ch) &&
-                (c + 1 < g_terminal.cols ||
-                 LastCellLeadGlyph(c, cell.ch, CharAt(place + 1), GlyphView::kPixels).cells == 2)) {
+            if (RepaintedAsPair(c, cell.ch, place)) {
                 const char pair[2] = {static_cast<char>(cell.ch),
                                       static_cast<char>(CharAt(place + 1))};
                 TextOut(context, c * w, r * h, pair, 2);
@@ -59,7 +97,13 @@ void ClearScreen(HWND window) {
         for (int c = 0; c < g_terminal.cols; ++c)
             g_screen.cells[r * kScreenCols + c] = BlankCell;
     }
-    RepaintScreen(window);
+    if (DrawnModel* model = ModelOf(window)) {
+        // What the repaint draws of a blank screen.
+        FillDrawnModel(*model, g_terminal.rows, g_terminal.cols, BlankCell.ch,
+                       DrawnColours(ToColorRef(BlankCell.fg), ToColorRef(BlankCell.bg)));
+    } else {
+        RepaintScreen(window);
+    }
     g_terminal.cursorCol = 0;
     g_terminal.cursorRow = 0;
 }

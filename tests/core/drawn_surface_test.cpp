@@ -100,6 +100,9 @@ TEST(DrawnSurface, DrawsAndScrollsAsThePlainModel) {
         };
         DrawnSurface surface;
         ClearDrawnSurface(surface, size.w, size.h);
+        // Given the same drawing, through its own calls or directly.
+        DrawnModel planes;
+        ClearDrawnModel(planes, size.w, size.h);
         Model model;
         ClearDrawnSurface(model.s, size.w, size.h);
         const int w = size.w;
@@ -123,35 +126,54 @@ TEST(DrawnSurface, DrawsAndScrollsAsThePlainModel) {
             rect.right = rect.left + pick(0, 84 * w);
             rect.bottom = rect.top + pick(0, 28 * h);
             std::string what;
+            SetPlatformBackend(&DrawnModelBackend());
+            HDC onPlanes = GetDC(DrawnModelWindow(&planes));
+            SetBkColor(onPlanes, back);
+            SetTextColor(onPlanes, text);
             switch (pick(0, 5)) {
                 case 0:
                 case 1:
                     DrawnTextOut(surface, x, y, bytes.data(), length, text, back);
                     ModelText(model, x, y, bytes, text, back, 0, kDrawnCols);
+                    if (x % w == 0 && y % h == 0) {
+                        DrawModelText(planes, FloorDiv(y, h), FloorDiv(x, w), bytes.data(), length,
+                                      DrawnColours(text, back));
+                    } else {
+                        TextOut(onPlanes, x, y, bytes.data(), length);
+                    }
                     what = "text";
                     break;
                 case 2:
                     DrawnTextOutClipped(surface, x, y, rect, bytes.data(), length, text, back);
                     ModelClipped(model, x, y, rect, bytes, text, back);
+                    ExtTextOut(onPlanes, x, y, ETO_CLIPPED, &rect, bytes.data(), length, nullptr);
                     what = "clipped text";
                     break;
                 case 3: {
                     // Through the drawing calls, as a window draws.
+                    const bool clipped = pick(0, 1) == 0;
+                    auto draw = [&](HDC context) {
+                        if (clipped) {
+                            ExtTextOut(context, x, y, ETO_CLIPPED, &rect, bytes.data(), length,
+                                       nullptr);
+                        } else {
+                            TextOut(context, x, y, bytes.data(), length);
+                        }
+                    };
+                    draw(onPlanes);
                     SetPlatformBackend(&DrawnSurfaceBackend());
                     HDC context = GetDC(DrawnWindow(&surface));
                     SetTextColor(context, text);
                     EXPECT_EQ(SetBkColor(context, back), RGB(255, 255, 255));
                     EXPECT_EQ(SetTextColor(context, text), text);
-                    if (pick(0, 1) == 0) {
-                        TextOut(context, x, y, bytes.data(), length);
-                        ModelText(model, x, y, bytes, text, back, 0, kDrawnCols);
-                    } else {
-                        ExtTextOut(context, x, y, ETO_CLIPPED, &rect, bytes.data(), length,
-                                   nullptr);
+                    draw(context);
+                    if (clipped) {
                         ModelClipped(model, x, y, rect, bytes, text, back);
+                    } else {
+                        ModelText(model, x, y, bytes, text, back, 0, kDrawnCols);
                     }
                     ReleaseDC(DrawnWindow(&surface), context);
-                    SetPlatformBackend(nullptr);
+                    SetPlatformBackend(&DrawnModelBackend());
                     what = "drawing calls";
                     break;
                 }
@@ -162,10 +184,21 @@ TEST(DrawnSurface, DrawsAndScrollsAsThePlainModel) {
                     if (pick(0, 1) == 0) SetRect(&rect, 0, pick(0, 3) * h, 80 * w, 26 * h);
                     DrawnScrollWindow(surface, dy, rect);
                     ModelScroll(model, dy, rect);
+                    ScrollWindow(DrawnModelWindow(&planes), 0, dy, &rect, nullptr);
                     what = "scroll by " + std::to_string(dy);
                     break;
                 }
             }
+            ReleaseDC(DrawnModelWindow(&planes), onPlanes);
+            SetPlatformBackend(nullptr);
+            DrawnSurface fromPlanes;
+            CopyDrawnModel(planes, fromPlanes);
+            ASSERT_TRUE(SameDrawnCells(fromPlanes, model.s))
+                << "planes: cell " << w << " x " << h << ", step " << step << ", " << what << " at "
+                << x << "," << y << " rect " << rect.left << "," << rect.top << "-" << rect.right
+                << "," << rect.bottom << " bytes " << length << "\n"
+                << Rows(fromPlanes) << "model:\n"
+                << Rows(model.s);
             ASSERT_TRUE(SameDrawnCells(surface, model.s))
                 << "cell " << w << " x " << h << ", step " << step << ", " << what << " at " << x
                 << "," << y << " rect " << rect.left << "," << rect.top << "-" << rect.right << ","

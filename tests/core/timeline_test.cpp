@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -358,6 +361,73 @@ TEST(TimelineSeek, EveryLineShowsAsPlayingToItShows) {
     FreshScreen();
     ShowLine(terminal.t, RecordingWindow(), n);
     ExpectSameScreen(played[0], &Recording().surface);
+}
+
+// What a window shows after each line of bytes, as digests: drawn onto a
+// surface through the drawing calls, or (model) onto the model the timeline
+// indexes with, written directly. Every few lines the screen is repainted.
+std::vector<uint64_t> ShownAfterEachLine(const std::string& bytes, bool model) {
+    static DrawnSurface surface;
+    static DrawnModel planes;
+    FreshScreen();
+    SetPlatformBackend(model ? &DrawnModelBackend() : &DrawnSurfaceBackend());
+    ClearDrawnSurface(surface, 8, 16);
+    ClearDrawnModel(planes, 8, 16);
+    HWND window = model ? DrawnModelWindow(&planes) : DrawnWindow(&surface);
+    long lines = 0;
+    auto shown = [&] {
+        if (!model) return DrawnCellsDigest(surface);
+        // Every 16th line through a copy, which must give the same digest.
+        if (++lines % 16 != 0) return DrawnModelDigest(planes);
+        CopyDrawnModel(planes, surface);
+        return DrawnCellsDigest(surface);
+    };
+    InterpretLine(window, kStartString);
+    std::vector<uint64_t> out{shown()};
+    TextStream* s =
+        TextStreamFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    char buffer[kLineBufferSize];
+    while (ReadTextLine(s, buffer) >= 0) {
+        InterpretLine(window, buffer);
+        if (out.size() % 50 == 0) RepaintScreen(window);
+        out.push_back(shown());
+    }
+    CloseTextStream(s);
+    SetPlatformBackend(nullptr);
+    return out;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The model the timeline indexes with against the drawing calls, line by
+// line: a mixed file, the demo and the shared corpus of real files (when it
+// is beside the tree).
+TEST(TimelineSeek, TheIndexDrawsWhatTheDrawingCallsDraw) {
+    const std::filesystem::path tree = std::filesystem::path(VIDRO_TEST_DATA) / ".." / "..";
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"mixed", MixedFile(200 * 1024, 11)},
+        {"demo.esc", FileBytes(tree / "examples" / "demo.esc")},
+    };
+    const std::filesystem::path corpus = tree / ".." / "shared" / "corpus";
+    if (std::filesystem::is_directory(corpus)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+            const std::string name = entry.path().string();
+            if (entry.is_regular_file() && name.find("/archives/") == std::string::npos)
+                files.emplace_back(name, FileBytes(entry.path()));
+        }
+    }
+    ASSERT_GT(files[1].second.size(), 1000u);
+    for (const auto& [name, bytes] : files) {
+        const std::vector<uint64_t> calls = ShownAfterEachLine(bytes, false);
+        const std::vector<uint64_t> model = ShownAfterEachLine(bytes, true);
+        ASSERT_EQ(model.size(), calls.size()) << name;
+        const auto differ = std::mismatch(calls.begin(), calls.end(), model.begin());
+        EXPECT_EQ(differ.first, calls.end())
+            << name << ": line " << (differ.first - calls.begin()) << " shows otherwise";
+    }
 }
 
 // The player after a seek goes on with the line after it, paused and in
