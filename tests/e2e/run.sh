@@ -30,12 +30,16 @@ trap cleanup EXIT
 fail() {
   echo "e2e: $*" >&2
   [ -f "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log" >&2
+  if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "  Xvfb has ended" >&2; fi
+  [ -s "$work/xvfb.log" ] && tail -5 "$work/xvfb.log" | sed 's/^/  Xvfb: /' >&2
   exit 1
 }
 
 # A display of our own: Xvfb picks a free number itself and writes it out,
-# so test runs side by side never share a server.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# so test runs side by side never share a server. -noreset: by default the
+# server resets when its last client goes, and a player started just after
+# another was killed could find no display while it did.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 200); do
