@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
-#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -364,7 +364,9 @@ TEST(ChooseFontDialog, OffersMeasuredFixedPitchFamiliesAndWritesTheChoiceBack) {
         for (const QString& family : families)
             EXPECT_FALSE(family.startsWith(QLatin1String(without))) << without;
     }
-    EXPECT_EQ(QSet<QString>(families.begin(), families.end()).size(), families.size());
+    // Each family once.
+    EXPECT_EQ(std::set<QString>(families.begin(), families.end()).size(),
+              static_cast<size_t>(families.size()));
 
     LOGFONT lf{};
     lf.lfHeight = 9;
