@@ -24,7 +24,8 @@ bool g_verbose = false;
 // Qt gives up with a fatal error when no window system it tries can be
 // reached (a display that refuses, an unknown host, a stale socket); while
 // the application starts that is no crash but the missing display. Qt's
-// warnings ("XDG_RUNTIME_DIR not set" and the like) show only when asked for.
+// warnings ("XDG_RUNTIME_DIR not set" and the like) show only when asked for,
+// but for the one that ends the program.
 void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg && g_starting) {
         std::fputs(kNoDisplay, stderr);
@@ -32,6 +33,14 @@ void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString
         std::fprintf(stderr, "       (%s)\n", qUtf8Printable(message));
         std::fflush(stderr);
         ::_exit(1);
+    }
+    // The window system's connection broke under an open window (the X
+    // server or the compositor died): Qt ends the program with status 1 right
+    // after this warning, so it is said here, as the missing display is.
+    if (!g_starting && type == QtWarningMsg &&
+        message.contains(QLatin1String("connection broke"))) {
+        std::fputs("vidro: the display went away (the window system's connection broke)\n", stderr);
+        std::fflush(stderr);
     }
     if (type == QtFatalMsg || type == QtCriticalMsg || g_verbose) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));

@@ -58,6 +58,27 @@ env -u WAYLAND_DISPLAY DISPLAY=localhost:55 "$vidro" --verbose demo.esc >out 2>e
 grep -q "qt\.qpa" err || fail "--verbose shows no Qt warning: $(cat err)"
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid"
 
+# A display that goes away under the open window ends the player as a missing
+# display does: one line that says so, status 1.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  dying=$(free_display)
+  Xvfb ":$dying" -screen 0 320x200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  dying_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$dying" ] && break; sleep 0.05; done
+  DISPLAY=":$dying" timeout 30 "$vidro" demo.esc >out 2>err &
+  player=$!
+  DISPLAY=":$dying" timeout 20 xdotool search --sync --onlyvisible --name VIDRO >/dev/null 2>&1 ||
+    fail "the window did not open on :$dying"
+  kill -KILL "$dying_pid"
+  { wait "$dying_pid"; } 2>/dev/null
+  wait "$player"
+  status=$?
+  [ "$status" -eq 1 ] || fail "the display went away: status $status, not 1: $(cat err)"
+  [ "$(cat err)" = "vidro: the display went away (the window system's connection broke)" ] ||
+    fail "the display went away, and the player said: $(cat err)"
+  rm -f "/tmp/.X11-unix/X$dying" "/tmp/.X$dying-lock"
+fi
+
 run --print demo.esc >out 2>err || fail "--print without a display: status $?"
 [ "$(head -1 out)" = "ab" ] || fail "--print without a display printed: $(cat out)"
 
