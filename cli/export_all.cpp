@@ -582,6 +582,9 @@ int ExportAll(const CommandLine& o) {
                 std::printf("  %s: %s\n", DisplayName(job.word).c_str(), job.error.c_str());
         }
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vidro: cannot write the output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return ok && failed == 0 ? 0 : 1;
 }

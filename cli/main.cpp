@@ -123,24 +123,23 @@ int RunTrace(const CommandLine& o) {
     return Finish();
 }
 
-}  // namespace
+// The last check of every mode: what it wrote to standard output and
+// standard error has gone out, or the status says that it has not (a
+// message that cannot be written is no success either).
+int Delivered(int status) {
+    errno = 0;
+    const bool out = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    const int reason = errno;
+    const bool err = std::fflush(stderr) == 0 && std::ferror(stderr) == 0;
+    if (status != 0 || (out && err)) return status;
+    if (!out)
+        std::fprintf(stderr, "vidro: cannot write the output%s%s\n", reason != 0 ? ": " : "",
+                     reason != 0 ? std::strerror(reason) : "");
+    return 1;
+}
 
-int main(int argc, char** argv) {
-    const CommandLine o = ParseOrExit(argc, argv, kShortcutHelp);
-    ResetPacing();
-    ConfigurePacing(o.tickMs, o.speed, o.baud);
-    const bool oneFile = o.mode == Mode::Dump || o.mode == Mode::Print || o.mode == Mode::Trace ||
-                         o.mode == Mode::Tokens || o.mode == Mode::Export;
-    if (oneFile && RefusedAsArchive(o.file)) return 1;
-    if (oneFile) {
-        NoteArchiveInArchive(o.file);
-    } else if (o.mode == Mode::Tty || o.mode == Mode::Window) {
-        for (const std::string& source : SourcesFromWords(o.words))
-            NoteArchiveInArchive(source);
-    } else if (o.mode == Mode::ExportAll) {
-        for (const std::string& word : o.words)
-            NoteArchiveInArchive(word);
-    }
+// The status of what the command line asks for.
+int RunMode(int argc, char** argv, const CommandLine& o) {
     switch (o.mode) {
         case Mode::Tty: {
             const std::vector<std::string> sources = SourcesFromWords(o.words);
@@ -173,4 +172,25 @@ int main(int argc, char** argv) {
             return ListSources(o.words);
     }
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine o = ParseOrExit(argc, argv, kShortcutHelp);
+    ResetPacing();
+    ConfigurePacing(o.tickMs, o.speed, o.baud);
+    const bool oneFile = o.mode == Mode::Dump || o.mode == Mode::Print || o.mode == Mode::Trace ||
+                         o.mode == Mode::Tokens || o.mode == Mode::Export;
+    if (oneFile && RefusedAsArchive(o.file)) return 1;
+    if (oneFile) {
+        NoteArchiveInArchive(o.file);
+    } else if (o.mode == Mode::Tty || o.mode == Mode::Window) {
+        for (const std::string& source : SourcesFromWords(o.words))
+            NoteArchiveInArchive(source);
+    } else if (o.mode == Mode::ExportAll) {
+        for (const std::string& word : o.words)
+            NoteArchiveInArchive(word);
+    }
+    return Delivered(RunMode(argc, argv, o));
 }

@@ -311,10 +311,9 @@ int ExportRecording(const CommandLine& o, TextStream* stream) {
         if (!result.problem.empty()) return BadRange(result.problem);
         return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
-    ExportSummary(
+    return ExportSummary(
         o, CountText(result.events, "event") + ", " + LengthText(result.lengthMicros) + " long",
         SecondsSince(started));
-    return 0;
 }
 
 // Qt's own remarks (a missing runtime folder and the like) are no concern of
@@ -359,18 +358,23 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
     if (!stream) return status;
     if (format == ExportFormat::Cast) return ExportRecording(o, stream.get());
     if (format == ExportFormat::Html || format == ExportFormat::Glyphs) {
+        const auto started = std::chrono::steady_clock::now();
         OutputFile out;
         out.sync = o.syncOutput;
         std::string error;
-        bool ok = BeginOutput(out, o.output) &&
-                  ExportWeb(o, format == ExportFormat::Html, out, &error) && CommitOutput(out);
+        size_t glyphs = 0;
+        const bool page = format == ExportFormat::Html;
+        bool ok = BeginOutput(out, o.output) && ExportWeb(o, page, out, &error, &glyphs) &&
+                  CommitOutput(out);
         if (!ok) {
             AbandonOutput(out);
             if (error.empty())
                 error = out.error.empty() ? "cannot write '" + o.output + "'" : out.error;
             return ExportFailed(error);
         }
-        return 0;
+        const std::string what = CountText(static_cast<long>(glyphs), "glyph");
+        return ExportSummary(o, page ? "a page with the file and " + what : what,
+                             SecondsSince(started));
     }
 
     HWND window = StartExportScreen(o);
@@ -379,6 +383,7 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
     out.sync = o.syncOutput;
     bool ok = BeginOutput(out, o.output);
     std::string problem;
+    int said = 0;
     if (ok) {
         const auto started = std::chrono::steady_clock::now();
         Run run{o, window, out, {}, {}, 0, 0, {}};
@@ -404,9 +409,9 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
         if (ok) {
             report->frames = run.frames;
             report->lengthMicros = run.length;
-            ExportSummary(o,
-                          CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long",
-                          SecondsSince(started));
+            said = ExportSummary(
+                o, CountText(run.frames, "frame") + ", " + LengthText(run.length) + " long",
+                SecondsSince(started));
         }
     }
     EndExportScreen(window);
@@ -415,7 +420,7 @@ int ExportFile(const CommandLine& o, ExportReport* report) {
         if (!problem.empty()) return BadRange(problem);
         return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
-    return 0;
+    return said;
 }
 
 int RunExport(const CommandLine& o) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,14 +71,16 @@ std::string SizeText(uint64_t bytes) {
 
 }  // namespace
 
-void ExportSummary(const CommandLine& o, const std::string& what, double seconds) {
-    if (o.quiet) return;
+int ExportSummary(const CommandLine& o, const std::string& what, double seconds) {
+    if (o.quiet) return 0;
     struct stat info {};
     const uint64_t bytes =
         ::stat(o.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
     std::printf("vidro: wrote %s: %s, %s, in %.1f s\n", o.output.c_str(), what.c_str(),
                 SizeText(bytes).c_str(), seconds);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return ExportFailed(std::string("cannot write the output: ") + std::strerror(errno));
+    return 0;
 }
 
 std::string CountText(long n, const char* what) {
@@ -225,9 +228,8 @@ int FinishPicture(const CommandLine& o, PlayedPicture& picture, bool written) {
         AbandonOutput(out);
         return ExportFailed(out.error.empty() ? "cannot write '" + o.output + "'" : out.error);
     }
-    ExportSummary(o, "the picture after line " + std::to_string(picture.line),
-                  SecondsSince(picture.started));
-    return 0;
+    return ExportSummary(o, "the picture after line " + std::to_string(picture.line),
+                         SecondsSince(picture.started));
 }
 
 bool ExportPictureFromCache(const CommandLine& o, const std::string& renderer,

@@ -33,8 +33,9 @@ int ExportFailed(const std::string& message);
 Stream OpenExportInput(const CommandLine& o, ExportFormat* format, uint64_t* size, int* status);
 
 // "vidro: wrote demo.gif: 812 frames, 0:45.2 long, 581 KB, in 2.9 s" on
-// standard output, unless --quiet.
-void ExportSummary(const CommandLine& o, const std::string& what, double seconds);
+// standard output, unless --quiet. The output is written already: a summary
+// that cannot be said leaves it, and the status is 1 (else 0).
+int ExportSummary(const CommandLine& o, const std::string& what, double seconds);
 std::string CountText(long n, const char* what);  // "1 frame", "2 frames"
 double SecondsSince(std::chrono::steady_clock::time_point start);
 

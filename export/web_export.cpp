@@ -1,6 +1,7 @@
 #include "export/web_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -210,7 +211,8 @@ std::string WebPage(const std::string& title, const std::vector<uint8_t>& file,
     return page;
 }
 
-bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* error) {
+bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* error,
+               size_t* glyphs) {
     if (page && !HaveWebPlayer()) {
         *error = "this vidro was built without the web player (it needs Emscripten)";
         return false;
@@ -219,6 +221,7 @@ bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* er
     std::string title;
     if (!ReadAnimation(o.file, &file, &title, error)) return false;
     const std::vector<uint16_t> codes = GlyphsOfFile(file);
+    if (glyphs != nullptr) *glyphs = codes.size();
     HWND window = StartExportScreen(o);
     if (window == nullptr) {
         *error = "cannot create the drawing surface";
@@ -271,12 +274,35 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
         *error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
+    // A page holds the whole file, so an endless or huge input is refused at
+    // the size no animation comes near, not read until memory runs out.
+    const std::string tooLarge = "'" + path + "' is too large: more than " +
+                                 std::to_string(kMaxMemberBytes >> 20) +
+                                 " MiB, and a page or a glyph atlas is made from the whole file";
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) > kMaxMemberBytes) {
+        std::fclose(f);
+        *error = tooLarge;
+        return false;
+    }
     bytes->clear();
+    // Reserved whole for what only its end tells (a pipe, a device), so that
+    // growing never holds two copies.
+    bytes->reserve(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : kMaxMemberBytes);
     uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes->insert(bytes->end(), chunk, chunk + n);
+    bool large = false;
+    for (size_t n; !large && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        large = bytes->size() + n > kMaxMemberBytes;
+        if (!large) bytes->insert(bytes->end(), chunk, chunk + n);
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (large) {
+        *bytes = {};
+        *error = tooLarge;
+        return false;
+    }
     if (failed) *error = "cannot read '" + path + "'";
     return !failed;
 }

@@ -36,14 +36,16 @@ std::string WebPage(const std::string& title, const std::vector<uint8_t>& file,
                     const std::vector<uint8_t>& atlas, const CommandLine& options);
 
 // The page or the atlas of o.file (a file or ARCHIVE::MEMBER) into out
-// (begun); false with *error set. --export-all can write a page for each
-// member with it.
-bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* error);
+// (begun); false with *error set; *glyphs, when asked, counts the atlas's
+// glyphs. --export-all can write a page for each member with it.
+bool ExportWeb(const CommandLine& o, bool page, OutputFile& out, std::string* error,
+               size_t* glyphs = nullptr);
 
 // The bytes of what a FILE word names: a file, or ARCHIVE::MEMBER read from
 // its archive (checked); *title is the name the page shows.
 bool ReadAnimation(const std::string& word, std::vector<uint8_t>* bytes, std::string* title,
                    std::string* error);
 
-// Reads the whole input; false with the reason in *error.
+// Reads the whole input, of at most kMaxMemberBytes; false with the reason
+// in *error.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);

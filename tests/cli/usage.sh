@@ -111,6 +111,37 @@ for args in --help --version "--export --help"; do
     [ $? -eq 1 ] || fail "vidro $args >/dev/full should fail with 1"
     grep -q "^vidro: cannot write" "$work/err" || fail "vidro $args >/dev/full: $(cat "$work/err")"
 done
+# What any mode has to say and cannot (a full standard output, or standard
+# error where that is where it speaks) is a failure, status 1, with the
+# reason where it can still be given; an export's output stays, as written.
+mkdir "$work/set"
+cp "$work/ok.esc" "$work/set/"
+for case in "out --print $work/ok.esc" "out --trace $work/ok.esc" "out --list $work/set" \
+    "err --list $work/set" "out --export-all $work/all $work/ok.esc" \
+    "out --export $work/o.gif $work/ok.esc" "out --export $work/o.png $work/ok.esc" \
+    "out --export $work/o.cast $work/ok.esc" "out --export $work/o.glyphs $work/ok.esc"; do
+    read -r stream args <<<"$case"
+    rm -rf "$work/all" "$work/o".*
+    if [ "$stream" = out ]; then
+        # shellcheck disable=SC2086
+        "$vidro" $args >/dev/full 2>"$work/err"
+    else
+        # shellcheck disable=SC2086
+        "$vidro" $args >"$work/out" 2>/dev/full
+    fi
+    status=$?
+    [ $status -eq 1 ] || fail "vidro $args, standard $stream full: status $status, not 1"
+    [ "$stream" = err ] || [ "$(cat "$work/err")" = "vidro: cannot write the output: No space left on \
+device" ] || fail "vidro $args >/dev/full says: $(cat "$work/err")"
+    case $args in
+        --export-all*) output=$work/all/ok.gif ;;
+        --export*) output=$(echo "$args" | cut -d' ' -f2) ;;
+        *) output= ;;
+    esac
+    [ -z "$output" ] || [ -s "$output" ] || fail "vidro $args >/dev/full lost $output"
+done
+rm -rf "$work/all" "$work/o".*
+
 # An export to a format it does not know is bad usage.
 expect 2 --export "$work/o.jpg" "$work/ok.esc"
 expect 2 --export "$work/o" "$work/ok.esc"

@@ -87,6 +87,30 @@ for out in dir.gif dir.png nowhere/x.gif nowhere/x.png; do
         fail "--export $out says: $(cat err)"
 done
 
+# A page and an atlas are made from the whole file, so an input past the
+# limit is refused (status 1), read no further, and leaves nothing; a file
+# says so before it is read. A build without the web player makes no page.
+truncate -s 300M huge.esc
+mkdir big
+exts=glyphs
+"$vidro" --export big/ok.html anim.esc --quiet 2> /dev/null && exts="glyphs html"
+rm -f big/ok.html
+for ext in $exts; do
+    for how in file redirect pipe; do
+        case $how in
+            file) timeout 60 "$vidro" --export big/x.$ext huge.esc 2> err ;;
+            redirect) timeout 60 "$vidro" --export big/x.$ext - < huge.esc 2> err ;;
+            pipe) cat huge.esc | timeout 60 "$vidro" --export big/x.$ext - 2> err ;;
+        esac
+        status=$?
+        [ $status -eq 1 ] || fail "--export x.$ext of a 300 MiB $how: status $status, not 1"
+        grep -q "is too large: more than 256 MiB" err || fail "--export x.$ext, $how: $(cat err)"
+        [ -z "$(ls -A big)" ] || fail "--export x.$ext of a 300 MiB $how left $(ls -A big)"
+        rm -f big/x.$ext
+    done
+done
+rm huge.esc
+
 # No signal, not even SIGKILL, leaves a temporary file behind.
 mkdir sig
 for signal in KILL QUIT USR1 TERM; do
