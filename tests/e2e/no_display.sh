@@ -74,7 +74,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   wait "$player"
   status=$?
   [ "$status" -eq 1 ] || fail "the display went away: status $status, not 1: $(cat err)"
-  [ "$(cat err)" = "vidro: the display went away (the window system's connection broke)" ] ||
+  # (A sanitized build's leak check may add its report of suppressions.)
+  [ "$(head -1 err)" = "vidro: the display went away (the window system's connection broke)" ] ||
     fail "the display went away, and the player said: $(cat err)"
   rm -f "/tmp/.X11-unix/X$dying" "/tmp/.X$dying-lock"
 fi
