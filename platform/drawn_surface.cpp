@@ -483,6 +483,59 @@ DrawnModelRow& Shown(DrawnModel& model, int r) {
     return DrawnModelRowAt(model, r);
 }
 
+// The two columns right of the screen, as words.
+struct Beside {
+    uint16_t ch;
+    uint64_t look;
+};
+
+inline Beside BesideOf(const DrawnModelRow& row) {
+    Beside b;
+    std::memcpy(&b.ch, row.ch + kDrawnCols - 2, 2);
+    std::memcpy(&b.look, row.look + kDrawnCols - 2, 8);
+    return b;
+}
+
+inline void PutBeside(DrawnModelRow& row, const Beside& b) {
+    std::memcpy(row.ch + kDrawnCols - 2, &b.ch, 2);
+    std::memcpy(row.look + kDrawnCols - 2, &b.look, 8);
+}
+
+// The wide scroll below, for the scroll of every line end and line insertion
+// or deletion: a rectangle of all columns but the two right of the screen,
+// down to the last row, moved one row. Every row keeps its two columns
+// beside, so they move against the rows, one row along. False for any other.
+bool ScrollScreenRows(DrawnModel& model, int top, int bottom, int rows, int first, int last) {
+    if (bottom != kDrawnRows || (rows == -1 ? last != kDrawnRows - 1 : rows != 1)) return false;
+    const std::array<uint8_t, kDrawnRows> before = model.rowAt;
+    auto kept = [&](int r) -> DrawnModelRow& { return model.kept[before[static_cast<size_t>(r)]]; };
+    constexpr int kLast = kDrawnRows - 1;
+    if (rows < 0) {
+        // Rows first to 24 take the rows below them; row 25 keeps what it
+        // showed, in the kept row of first, which nothing shows any more.
+        const Beside saved = BesideOf(kept(first));
+        kept(first) = kept(kLast);
+        for (int to = kLast - 1; to > first; --to)
+            PutBeside(kept(to + 1), BesideOf(kept(to)));
+        PutBeside(kept(first + 1), saved);
+        std::memmove(model.rowAt.data() + first, before.data() + first + 1,
+                     static_cast<size_t>(kLast - first));
+        model.rowAt[kLast] = before[static_cast<size_t>(first)];
+        return true;
+    }
+    // Rows top + 1 to 25 take the rows above them; row top keeps what it
+    // showed, in the kept row of 25.
+    const Beside saved = BesideOf(kept(kLast));
+    kept(kLast) = kept(top);
+    for (int to = top + 1; to < kLast; ++to)
+        PutBeside(kept(to - 1), BesideOf(kept(to)));
+    PutBeside(kept(kLast - 1), saved);
+    std::memmove(model.rowAt.data() + top + 1, before.data() + top,
+                 static_cast<size_t>(kLast - top));
+    model.rowAt[static_cast<size_t>(top)] = before[kLast];
+    return true;
+}
+
 // ScrollWindow on a surface or a model.
 template <class Surface>
 void ScrollRows(Surface& surface, int dy, const RECT& rect) {
@@ -518,6 +571,11 @@ void ScrollRows(Surface& surface, int dy, const RECT& rect) {
     // put back. A row that gives and receives nothing (what the scroll
     // uncovers) shares its kept row with the one that received it, so it
     // gets a copy, in a kept row that nothing shows any more.
+    if constexpr (std::is_same_v<Surface, DrawnModel>) {
+        if (left == 0 && right == kDrawnCols - 2 &&
+            ScrollScreenRows(surface, top, bottom, rows, first, last))
+            return;
+    }
     const std::array<uint8_t, kDrawnRows> before = surface.rowAt;
     std::remove_cvref_t<decltype(surface.kept[0])> beside[kDrawnRows];
     for (int to = first; to < last; ++to) {

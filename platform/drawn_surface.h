@@ -190,3 +190,11 @@ HWND DrawnModelWindow(DrawnModel* model);
 // for drawing code that writes its cells directly; otherwise nullptr (draw
 // through the calls).
 DrawnModel* DrawnModelOf(HWND window);
+// The same, when the model draws at the cell size given (the one in force):
+// the drawing code's test for writing the cells directly.
+inline DrawnModel* DrawnModelAt(HWND window, int cellWidth, int cellHeight) {
+    DrawnModel* model = window != nullptr ? DrawnModelOf(window) : nullptr;
+    return model != nullptr && model->cellWidth == cellWidth && model->cellHeight == cellHeight
+               ? model
+               : nullptr;
+}

@@ -156,8 +156,7 @@ void PutText(HWND window, const char* bytes, int16_t count) {
     // black, so a repaint shows it black, but drawn in the current colours.
     if (orphan) StoreCell(p + count, BlankCell);
     if (window != nullptr) {
-        DrawnModel* model = DrawnModelOf(window);
-        if (model != nullptr && model->cellWidth == w && model->cellHeight == h) {
+        if (DrawnModel* model = DrawnModelAt(window, w, h)) {
             // No window: the cells DrawRun would draw, written directly.
             const uint64_t colours =
                 DrawnColours(ToColorRef(g_terminal.fg), ToColorRef(g_terminal.bg));

@@ -8,15 +8,6 @@
 
 namespace {
 
-// The model window stands for, when it draws at the cell size in force.
-DrawnModel* ModelOf(HWND window) {
-    DrawnModel* model = window != nullptr ? DrawnModelOf(window) : nullptr;
-    return model != nullptr && model->cellWidth == g_cellSize.width &&
-                   model->cellHeight == g_cellSize.height
-               ? model
-               : nullptr;
-}
-
 // Whether the repaint draws the cell at place, in column c, as a pair with
 // the byte of the next place (column 0 of the next row for a lead byte in
 // the last column, 0 past the last cell), in the colours of the lead byte's
@@ -50,7 +41,7 @@ void RepaintScreen(HWND window) {
     // Without a window there is nothing to redraw, and the working cursor
     // and colours would be put back anyway.
     if (window == nullptr) return;
-    if (DrawnModel* model = ModelOf(window)) {
+    if (DrawnModel* model = DrawnModelAt(window, g_cellSize.width, g_cellSize.height)) {
         RepaintModel(*model);
         return;
     }
@@ -97,7 +88,7 @@ void ClearScreen(HWND window) {
         for (int c = 0; c < g_terminal.cols; ++c)
             g_screen.cells[r * kScreenCols + c] = BlankCell;
     }
-    if (DrawnModel* model = ModelOf(window)) {
+    if (DrawnModel* model = DrawnModelAt(window, g_cellSize.width, g_cellSize.height)) {
         // What the repaint draws of a blank screen.
         FillDrawnModel(*model, g_terminal.rows, g_terminal.cols, BlankCell.ch,
                        DrawnColours(ToColorRef(BlankCell.fg), ToColorRef(BlankCell.bg)));
