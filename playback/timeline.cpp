@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -39,10 +40,34 @@ void GiveBack(const Borrowed& b) {
     g_cellSize = b.cellSize;
 }
 
+// Whether two cells have the same colours: bytes 2 to 13 of a cell, as two
+// words that overlap.
+inline bool SameColours(const Cell& a, const Cell& b) {
+    static_assert(sizeof(Cell) == 14 && offsetof(Cell, fg) == 2 && offsetof(Cell, bg) == 8);
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(&x[0], reinterpret_cast<const char*>(&a) + 2, 8);
+    std::memcpy(&x[1], reinterpret_cast<const char*>(&a) + 6, 8);
+    std::memcpy(&y[0], reinterpret_cast<const char*>(&b) + 2, 8);
+    std::memcpy(&y[1], reinterpret_cast<const char*>(&b) + 6, 8);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
 void Capture(TimelineSnapshot& s, long line) {
     s.line = line;
     s.terminal = g_terminal;
-    std::memcpy(s.cells, g_screen.cells, sizeof s.cells);
+    s.colours.clear();
+    const Cell* cells = g_screen.cells;
+    for (int p = 0; p < kScreenCells;) {
+        int q = p;
+        do {
+            s.bytes[q] = cells[q].ch;
+            ++q;
+        } while (q < kScreenCells && SameColours(cells[q], cells[p]));
+        s.colours.push_back(
+            TimelineColours{static_cast<uint16_t>(q - p), cells[p].fg, cells[p].bg});
+        p = q;
+    }
 }
 
 // The state after line, as playing left it, with what drawing shows.
@@ -50,10 +75,7 @@ std::unique_ptr<TimelineSnapshot> SnapshotNow(long line, const DrawnModel* drawi
     // Default-initialised (not zeroed): every member is written.
     std::unique_ptr<TimelineSnapshot> s(new TimelineSnapshot);
     Capture(*s, line);
-    if (drawing != nullptr) {
-        s->drawn.reset(new DrawnSurface);
-        CopyDrawnModel(*drawing, *s->drawn);
-    }
+    if (drawing != nullptr) s->drawn = std::make_unique<DrawnModel>(*drawing);
     return s;
 }
 
@@ -61,18 +83,24 @@ std::unique_ptr<TimelineSnapshot> Copy(const TimelineSnapshot& s) {
     auto copy = std::make_unique<TimelineSnapshot>();
     copy->line = s.line;
     copy->terminal = s.terminal;
-    std::memcpy(copy->cells, s.cells, sizeof s.cells);
-    if (s.drawn) copy->drawn = std::make_unique<DrawnSurface>(*s.drawn);
+    std::memcpy(copy->bytes, s.bytes, sizeof s.bytes);
+    copy->colours = s.colours;
+    if (s.drawn) copy->drawn = std::make_unique<DrawnModel>(*s.drawn);
     return copy;
 }
 
 HWND WindowOf(TimelineSnapshot& s) {
-    return s.drawn ? DrawnWindow(s.drawn.get()) : nullptr;
+    return s.drawn ? DrawnModelWindow(s.drawn.get()) : nullptr;
 }
 
 void Load(const TimelineSnapshot& s) {
     g_terminal = s.terminal;
-    std::memcpy(g_screen.cells, s.cells, sizeof s.cells);
+    Cell* cells = g_screen.cells;
+    int p = 0;
+    for (const TimelineColours& stretch : s.colours) {
+        for (const int end = p + stretch.cells; p < end; ++p)
+            cells[p] = Cell{s.bytes[p], stretch.fg, stretch.bg};
+    }
 }
 
 // The screen of start-up and of the headless modes at line 0: reset, then
@@ -84,8 +112,8 @@ void StartState(TimelineSnapshot& s, bool drawn) {
     g_player.paused = paused;
     g_player.endless = endless;
     if (drawn) {
-        s.drawn = std::make_unique<DrawnSurface>();
-        ClearDrawnSurface(*s.drawn, kTimelineCell.width, kTimelineCell.height);
+        s.drawn = std::make_unique<DrawnModel>();
+        ClearDrawnModel(*s.drawn, kTimelineCell.width, kTimelineCell.height);
     }
     InterpretLine(WindowOf(s), kStartString);
     Capture(s, 0);
@@ -165,15 +193,17 @@ void CloseTimeline(Timeline& t) {
 
 namespace {
 
-// The memory of one keyframe.
-uint64_t KeyframeBytes(const Timeline& t) {
-    return sizeof(TimelineSnapshot) + (t.keepDrawn ? sizeof(DrawnSurface) : 0);
+// The memory of one snapshot.
+size_t SnapshotBytes(const TimelineSnapshot& s) {
+    size_t bytes = sizeof s + s.colours.capacity() * sizeof(TimelineColours);
+    if (s.drawn) bytes += sizeof(DrawnModel) + s.drawn->palette.capacity() * sizeof(uint64_t);
+    return bytes;
 }
 
 }  // namespace
 
 uint64_t KeyframeInterval(const Timeline& t) {
-    return 2 * KeyframeBytes(t);
+    return 2 * (sizeof(Cell) * kScreenCells + (t.keepDrawn ? sizeof(DrawnSurface) : 0));
 }
 
 bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
@@ -216,7 +246,7 @@ bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
         }
     }
     Capture(state, line);
-    if (t.drawing && state.drawn) CopyDrawnModel(*t.drawing, *state.drawn);
+    if (t.drawing && state.drawn) *state.drawn = *t.drawing;
     if (t.complete) t.drawing.reset();
 
     GiveBack(borrowed);
@@ -293,21 +323,17 @@ long RestoreLine(Timeline& t, long n, DrawnSurface* drawn) {
     if (from == nullptr || (drawn != nullptr && !from->drawn)) {
         // Without keyframes, or without the surface wanted: from the start.
         start = std::make_unique<TimelineSnapshot>();
-        const Borrowed borrowed = BorrowForPlaying();
+        const Borrowed borrowed = BorrowForPlaying(DrawnModelBackend());
         StartState(*start, drawn != nullptr);
         GiveBack(borrowed);
         from = start.get();
     }
 
     Load(*from);
-    if (drawn != nullptr) *drawn = *from->drawn;
     if (from->line < n && t.stream != nullptr) {
         // The lines from there are drawn as indexing draws them, into a model.
         std::unique_ptr<DrawnModel> model;
-        if (drawn != nullptr) {
-            model = std::make_unique<DrawnModel>();
-            ModelOfDrawnSurface(*drawn, *model);
-        }
+        if (drawn != nullptr) model = std::make_unique<DrawnModel>(*from->drawn);
         const Borrowed borrowed = BorrowForPlaying(DrawnModelBackend());
         HWND window = model ? DrawnModelWindow(model.get()) : nullptr;
         Reposition(t, t.ends[static_cast<size_t>(from->line)]);
@@ -319,6 +345,8 @@ long RestoreLine(Timeline& t, long n, DrawnSurface* drawn) {
         }
         GiveBack(borrowed);
         if (model) CopyDrawnModel(*model, *drawn);
+    } else if (drawn != nullptr) {
+        CopyDrawnModel(*from->drawn, *drawn);
     }
     return n;
 }
@@ -448,6 +476,9 @@ std::string RangeProblem(Timeline& t, const TimelinePace& pace, const TimelinePo
 }
 
 size_t TimelineBytes(const Timeline& t) {
-    const size_t snapshots = t.keyframes.size() + (t.indexed ? 1 : 0);
-    return t.ends.capacity() * sizeof(uint64_t) + snapshots * KeyframeBytes(t);
+    size_t bytes = t.ends.capacity() * sizeof(uint64_t);
+    for (const auto& k : t.keyframes)
+        bytes += SnapshotBytes(*k);
+    if (t.indexed) bytes += SnapshotBytes(*t.indexed);
+    return bytes;
 }

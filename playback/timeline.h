@@ -61,13 +61,23 @@ TimelinePace CurrentPace();
 // clamps them.
 TimelinePace PaceOf(double tickMs, double speed, long baud);
 
+// Colours shared by a stretch of cells, from the first place on.
+struct TimelineColours {
+    uint16_t cells;
+    Rgb fg;
+    Rgb bg;
+};
+
 // The screen after a line: what the players' screen model and, for a
-// window, the drawn surface hold then.
+// window, the drawn surface hold then, kept small: the cells as their bytes
+// and the stretches of their colours, the drawn surface as the model the
+// timeline draws into.
 struct TimelineSnapshot {
     long line;
     TerminalState terminal;
-    Cell cells[kScreenCells];
-    std::unique_ptr<DrawnSurface> drawn;  // with keepDrawn
+    uint8_t bytes[kScreenCells];
+    std::vector<TimelineColours> colours;  // in place order, covering every cell
+    std::unique_ptr<DrawnModel> drawn;     // with keepDrawn
 };
 
 struct Timeline {
@@ -91,9 +101,10 @@ void TimelineFromMemory(Timeline& timeline, const uint8_t* data, size_t size);
 void TimelineFromStream(Timeline& timeline, TextStream* stream);
 void CloseTimeline(Timeline& timeline);
 
-// The bytes of the file between two keyframes: twice as many as a keyframe
-// takes, so that the keyframes take half the memory of the file. Showing a
-// line plays at most that many bytes after a keyframe.
+// The bytes of the file between two keyframes: twice the size of the
+// screen's cells and (with keepDrawn) of a drawn surface, about 56 KB and
+// 107 KB; a keyframe keeps them in much less. Showing a line plays at most
+// that many bytes after a keyframe.
 uint64_t KeyframeInterval(const Timeline& timeline);
 
 // Indexes up to about maxBytes more of the file (all of it by default);
