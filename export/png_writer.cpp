@@ -1,27 +1,30 @@
 #include "export/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "export/output_file.h"
 
 namespace {
 
-// The picture as libpng takes it: rows of packed palette indices, or of RGB
-// bytes when the palette would not do.
+// The picture as the PNG holds it: rows of packed palette indices, or of RGB
+// bytes when the palette would not do, each row led by its filter type (0,
+// none).
 struct PngPicture {
     int width = 0;
     int height = 0;
     int bitDepth = 8;
     bool indexed = false;
     std::vector<png_color> palette;
-    size_t rowBytes = 0;
-    std::vector<unsigned char> pixels;
+    size_t rowBytes = 0;  // without the filter byte
+    std::vector<unsigned char> rows;
 };
 
 uint8_t Red(uint32_t pixel) {
@@ -34,62 +37,160 @@ uint8_t Blue(uint32_t pixel) {
     return static_cast<uint8_t>(pixel);
 }
 
-void Prepare(const uint32_t* pixels, size_t stride, PngPicture& png) {
-    std::unordered_map<uint32_t, unsigned> index;
-    std::vector<unsigned char> indices(static_cast<size_t>(png.width) * png.height);
-    bool fits = true;
-    for (int y = 0; y < png.height && fits; ++y) {
+// Colours to palette indices: an open-addressed table four times the size
+// of the largest palette, so that a lookup takes a probe or two.
+class ColourIndex {
+public:
+    ColourIndex() { std::fill(std::begin(keys_), std::end(keys_), kEmpty); }
+    // The colour's index, a new one if it is new; -1 when 256 are taken.
+    // Text alternates between two colours, so the last two are tried first.
+    int Find(uint32_t colour, std::vector<png_color>& palette) {
+        if (colour == recent_[0]) return recentIndex_[0];
+        if (colour == recent_[1]) {
+            std::swap(recent_[0], recent_[1]);
+            std::swap(recentIndex_[0], recentIndex_[1]);
+            return recentIndex_[0];
+        }
+        unsigned slot = (colour * 0x9E3779B1u) >> (32 - kBits);
+        while (keys_[slot] != colour) {
+            if (keys_[slot] == kEmpty) {
+                if (palette.size() == 256) return -1;
+                keys_[slot] = colour;
+                values_[slot] = static_cast<unsigned char>(palette.size());
+                palette.push_back(png_color{Red(colour), Green(colour), Blue(colour)});
+                break;
+            }
+            slot = (slot + 1) & (kSize - 1);
+        }
+        recent_[1] = recent_[0];
+        recentIndex_[1] = recentIndex_[0];
+        recent_[0] = colour;
+        recentIndex_[0] = values_[slot];
+        return values_[slot];
+    }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr unsigned kSize = 1u << kBits;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFF;  // no 24-bit colour
+    uint32_t keys_[kSize];
+    unsigned char values_[kSize] = {};
+    uint32_t recent_[2] = {kEmpty, kEmpty};
+    int recentIndex_[2] = {};
+};
+
+// The palette index of every pixel, in the order of first appearance, and
+// how many pixels each colour has; false when there are more than 256.
+bool IndexColours(const uint32_t* pixels, size_t stride, PngPicture& png,
+                  std::vector<unsigned char>& indices, size_t (&uses)[256]) {
+    ColourIndex index;
+    indices.resize(static_cast<size_t>(png.width) * png.height);
+    for (int y = 0; y < png.height; ++y) {
         const uint32_t* row = pixels + stride * static_cast<size_t>(y);
         unsigned char* out = indices.data() + static_cast<size_t>(y) * png.width;
-        uint32_t last = 0;
-        unsigned lastIndex = 256;
+        uint32_t last = row[0] & 0xFFFFFF;
+        int found = index.Find(last, png.palette);
+        if (found < 0) return false;
+        int runStart = 0;
         for (int x = 0; x < png.width; ++x) {
             const uint32_t colour = row[x] & 0xFFFFFF;
-            if (colour != last || lastIndex == 256) {
-                auto found = index.find(colour);
-                if (found == index.end()) {
-                    if (index.size() == 256) {
-                        fits = false;
-                        break;
-                    }
-                    found = index.emplace(colour, static_cast<unsigned>(index.size())).first;
-                    png.palette.push_back(png_color{Red(colour), Green(colour), Blue(colour)});
-                }
+            if (colour != last) {
+                uses[found] += static_cast<size_t>(x - runStart);
+                runStart = x;
                 last = colour;
-                lastIndex = found->second;
+                found = index.Find(colour, png.palette);
+                if (found < 0) return false;
             }
-            out[x] = static_cast<unsigned char>(lastIndex);
+            out[x] = static_cast<unsigned char>(found);
         }
+        uses[found] += static_cast<size_t>(png.width - runStart);
     }
-    if (fits) {
-        png.indexed = true;
+    return true;
+}
+
+// Packs the indices of a row, kBits a pixel, the first pixel in the high
+// bits.
+template <int kBits>
+void PackRow(const unsigned char* in, int width, const unsigned char* remap, unsigned char* out) {
+    constexpr int kPerByte = 8 / kBits;
+    const int whole = width / kPerByte;
+    for (int i = 0; i < whole; ++i, in += kPerByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < kPerByte; ++k)
+            byte = byte << kBits | remap[in[k]];
+        out[i] = static_cast<unsigned char>(byte);
+    }
+    const int rest = width - whole * kPerByte;
+    if (rest == 0) return;
+    unsigned byte = 0;
+    for (int k = 0; k < rest; ++k)
+        byte = byte << kBits | remap[in[k]];
+    out[whole] = static_cast<unsigned char>(byte << (kBits * (kPerByte - rest)));
+}
+
+void Prepare(const uint32_t* pixels, size_t stride, PngPicture& png) {
+    std::vector<unsigned char> indices;
+    size_t uses[256] = {};
+    if (IndexColours(pixels, stride, png, indices, uses)) {
+        // The most used colour first: index 0 is then the background of most
+        // rows, the same byte as the filter type that leads each row, which
+        // makes the runs that deflate finds longer (about 1 % smaller).
         const size_t colours = png.palette.size();
+        std::vector<unsigned> order(colours);
+        for (unsigned i = 0; i < colours; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](unsigned a, unsigned b) { return uses[a] > uses[b]; });
+        std::vector<png_color> palette(colours);
+        unsigned char remap[256] = {};
+        for (unsigned i = 0; i < colours; ++i) {
+            palette[i] = png.palette[order[i]];
+            remap[order[i]] = static_cast<unsigned char>(i);
+        }
+        png.palette = std::move(palette);
+        png.indexed = true;
         png.bitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-        const int perByte = 8 / png.bitDepth;
-        png.rowBytes = (static_cast<size_t>(png.width) + perByte - 1) / perByte;
-        png.pixels.assign(png.rowBytes * png.height, 0);
+        png.rowBytes = (static_cast<size_t>(png.width) * png.bitDepth + 7) / 8;
+        png.rows.assign((png.rowBytes + 1) * png.height, 0);
+        auto pack = png.bitDepth == 1   ? PackRow<1>
+                    : png.bitDepth == 2 ? PackRow<2>
+                    : png.bitDepth == 4 ? PackRow<4>
+                                        : PackRow<8>;
         for (int y = 0; y < png.height; ++y) {
-            const unsigned char* in = indices.data() + static_cast<size_t>(y) * png.width;
-            unsigned char* out = png.pixels.data() + png.rowBytes * y;
-            for (int x = 0; x < png.width; ++x) {
-                const int shift = 8 - png.bitDepth * (x % perByte + 1);
-                out[x / perByte] |= static_cast<unsigned char>(in[x] << shift);
-            }
+            pack(indices.data() + static_cast<size_t>(y) * png.width, png.width, remap,
+                 png.rows.data() + (png.rowBytes + 1) * y + 1);
         }
         return;
     }
     png.palette.clear();
     png.rowBytes = static_cast<size_t>(png.width) * 3;
-    png.pixels.resize(png.rowBytes * png.height);
+    png.rows.assign((png.rowBytes + 1) * png.height, 0);
     for (int y = 0; y < png.height; ++y) {
         const uint32_t* row = pixels + stride * static_cast<size_t>(y);
-        unsigned char* out = png.pixels.data() + png.rowBytes * y;
+        unsigned char* out = png.rows.data() + (png.rowBytes + 1) * y + 1;
         for (int x = 0; x < png.width; ++x) {
             out[3 * x] = Red(row[x]);
             out[3 * x + 1] = Green(row[x]);
             out[3 * x + 2] = Blue(row[x]);
         }
     }
+}
+
+// The image data as one zlib stream, made by libdeflate. On the corpus's
+// pictures its level 7 makes those of a few bits a pixel 3-4 % smaller than
+// zlib's usual level, in less time; its level 6 makes those of a byte a
+// pixel (RGB, or 17 to 256 colours: three to six times the data) as small as
+// zlib does, in 60 % of the time. Higher levels would take a PNG past
+// ansilove's CPU on the smallest files (bench/README.md).
+bool Compress(const PngPicture& png, std::vector<unsigned char>& data) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(png.indexed ? 7 : 6);
+    if (compressor == nullptr) return false;
+    data.resize(libdeflate_zlib_compress_bound(compressor, png.rows.size()));
+    const size_t size = libdeflate_zlib_compress(compressor, png.rows.data(), png.rows.size(),
+                                                 data.data(), data.size());
+    libdeflate_free_compressor(compressor);
+    data.resize(size);
+    return size != 0;
 }
 
 struct Writing {
@@ -112,8 +213,10 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// Only C objects here: libpng reports errors by longjmp.
-bool Encode(const PngPicture& picture, Writing& w) {
+// Only C objects here: libpng reports errors by longjmp. libpng writes the
+// header and the palette; the image data goes in as it is, in chunks of at
+// most 1 MB.
+bool Encode(const PngPicture& picture, const std::vector<unsigned char>& data, Writing& w) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, OnError, OnWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -122,11 +225,6 @@ bool Encode(const PngPicture& picture, Writing& w) {
         return false;
     }
     png_set_write_fn(png, &w, Write, Flush);
-    // Palette pictures compress best unfiltered; RGB ones with the filters.
-    // Measured on the corpus: rows of text compress best unfiltered, and
-    // zlib's usual level is within 5 % of its best at two thirds of the time.
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), picture.bitDepth,
                  picture.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -135,10 +233,12 @@ bool Encode(const PngPicture& picture, Writing& w) {
         png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
     }
     png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-        png_write_row(png, picture.pixels.data() + picture.rowBytes * static_cast<size_t>(y));
+    constexpr size_t kChunk = size_t{1} << 20;
+    for (size_t at = 0; at < data.size(); at += kChunk) {
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data.data() + at,
+                        std::min(kChunk, data.size() - at));
     }
-    png_write_end(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -150,8 +250,13 @@ bool WritePng(OutputFile& out, const uint32_t* pixels, int width, int height, si
     png.width = width;
     png.height = height;
     Prepare(pixels, stride, png);
+    std::vector<unsigned char> data;
     Writing w{&out, {}};
-    if (Encode(png, w)) return true;
+    if (!Compress(png, data)) {
+        std::strncpy(w.message, "cannot compress the picture", sizeof w.message - 1);
+    } else if (Encode(png, data, w)) {
+        return true;
+    }
     if (out.error.empty()) out.error = "cannot write '" + out.path + "': " + w.message;
     return false;
 }

@@ -9,13 +9,15 @@ set -euo pipefail
 
 # What the built player needs at run time.
 play=(
-  libqt6widgets6 qt6-qpa-plugins libgif7 libwebp7 libpng16-16 liblhasa0 libarchive13 libfontconfig1
+  libqt6widgets6 qt6-qpa-plugins libgif7 libwebp7 libpng16-16 libdeflate0 liblhasa0
+  libarchive13 libfontconfig1
   fonts-ipafont-gothic fonts-vlgothic
 )
 # What building the player needs.
 build=(
   build-essential cmake pkg-config
-  qt6-base-dev libgif-dev libwebp-dev libpng-dev liblhasa-dev libarchive-dev libfontconfig-dev
+  qt6-base-dev libgif-dev libwebp-dev libpng-dev libdeflate-dev liblhasa-dev libarchive-dev
+  libfontconfig-dev
 )
 # What the tests, the benchmarks, the sanitizers, the fuzzer, the web player
 # and CI need.

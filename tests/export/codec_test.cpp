@@ -326,6 +326,20 @@ TEST_F(ExportCodec, AWebpStillLongerThanAFrameCanLastContinuesInEmptyFrames) {
     EXPECT_EQ(webp.frames[2].picture, b);
 }
 
+// A picture of count colours that are used unequally (the first most), in a
+// width that leaves the last byte of a packed row part-filled.
+QImage Colours(int count, int width = 13, int height = 24) {
+    QImage image = BlankFrame(width, height, qRgb(0, 0, 0));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            const int index = i < count ? i : (x * x + y) % 3 == 0 ? (i * 7) % count : 0;
+            image.setPixel(x, y, qRgb(index % 256, index / 256, 7));
+        }
+    }
+    return image;
+}
+
 // A PNG holds the picture exactly, with a palette in the fewest bits that
 // take its colours, and as RGB once it has more than a palette holds.
 TEST_F(ExportCodec, PngHoldsThePictureInTheSmallestForm) {
@@ -343,6 +357,12 @@ TEST_F(ExportCodec, PngHoldsThePictureInTheSmallestForm) {
         {"text", TextPicture(3), 4, 3},
         {"two", two, 1, 3},
         {"many", many, 8, 2},
+        {"one colour", BlankFrame(7, 3, qRgb(1, 2, 3)), 1, 3},
+        {"2 colours, 13 wide", Colours(2), 1, 3},
+        {"3 colours, 13 wide", Colours(3), 2, 3},
+        {"9 colours, 13 wide", Colours(9), 4, 3},
+        {"256 colours", Colours(256), 8, 3},
+        {"257 colours", Colours(257), 8, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
