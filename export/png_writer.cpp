@@ -80,22 +80,37 @@ private:
 };
 
 // The palette index of every pixel, in the order of first appearance, and
-// how many pixels each colour has; false when there are more than 256.
+// how many pixels each colour has; false when there are more than 256. A
+// row the same as the one above (blank lines, the rows of a cell that its
+// glyphs leave empty) is copied with its runs.
 bool IndexColours(const uint32_t* pixels, size_t stride, PngPicture& png,
                   std::vector<unsigned char>& indices, size_t (&uses)[256]) {
     ColourIndex index;
-    indices.resize(static_cast<size_t>(png.width) * png.height);
+    const size_t width = static_cast<size_t>(png.width);
+    indices.resize(width * png.height);
+    struct Run {
+        unsigned char index;
+        size_t length;
+    };
+    std::vector<Run> runs;  // of the row above
     for (int y = 0; y < png.height; ++y) {
         const uint32_t* row = pixels + stride * static_cast<size_t>(y);
-        unsigned char* out = indices.data() + static_cast<size_t>(y) * png.width;
+        unsigned char* out = indices.data() + width * y;
+        if (y > 0 && std::memcmp(row, row - stride, width * sizeof *row) == 0) {
+            std::memcpy(out, out - width, width);
+            for (const Run& run : runs)
+                uses[run.index] += run.length;
+            continue;
+        }
+        runs.clear();
         uint32_t last = row[0] & 0xFFFFFF;
         int found = index.Find(last, png.palette);
         if (found < 0) return false;
-        int runStart = 0;
-        for (int x = 0; x < png.width; ++x) {
+        size_t runStart = 0;
+        for (size_t x = 0; x < width; ++x) {
             const uint32_t colour = row[x] & 0xFFFFFF;
             if (colour != last) {
-                uses[found] += static_cast<size_t>(x - runStart);
+                runs.push_back({static_cast<unsigned char>(found), x - runStart});
                 runStart = x;
                 last = colour;
                 found = index.Find(colour, png.palette);
@@ -103,7 +118,9 @@ bool IndexColours(const uint32_t* pixels, size_t stride, PngPicture& png,
             }
             out[x] = static_cast<unsigned char>(found);
         }
-        uses[found] += static_cast<size_t>(png.width - runStart);
+        runs.push_back({static_cast<unsigned char>(found), width - runStart});
+        for (const Run& run : runs)
+            uses[run.index] += run.length;
     }
     return true;
 }

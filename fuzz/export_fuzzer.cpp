@@ -1,9 +1,10 @@
-// libFuzzer target: the export's frame comparison and its GIF and WebP
+// libFuzzer target: the export's frame comparison and its GIF, WebP and PNG
 // writers on random screens. The input paints a series of small pictures
 // (rectangles in colours it chooses); the frame diff must cover every
 // changed pixel and no more than it must, and each animation, read back,
 // must end on the last picture: exactly for WebP, and for GIF when the
-// pictures have few enough colours for its palette.
+// pictures have few enough colours for its palette. The last picture as a
+// PNG, read back by libpng, must be that picture exactly.
 //
 // Byte 0: width - 1 (1-64); byte 1: height - 1 (1-64); byte 2: bit 0 WebP,
 // else GIF; bits 1-2 how many colours the pictures draw from (2, 4, 16,
@@ -12,15 +13,19 @@
 // its top bit set.
 #include <unistd.h>
 
+#include <png.h>
+
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "export/frame_diff.h"
 #include "export/frame_sink.h"
 #include "export/output_file.h"
+#include "export/png_writer.h"
 #include "tests/export/decode.h"
 
 namespace {
@@ -99,5 +104,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (decoded.frames.back().picture != picture.convertToFormat(QImage::Format_RGB32))
         __builtin_trap();
+
+    const std::string still = OutputPath("png");
+    OutputFile png;
+    if (!BeginOutput(png, still) ||
+        !WritePng(png, reinterpret_cast<const uint32_t*>(picture.constBits()), width, height,
+                  static_cast<size_t>(picture.bytesPerLine()) / 4) ||
+        !CommitOutput(png)) {
+        std::abort();
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, still.c_str())) __builtin_trap();
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> read(static_cast<size_t>(width) * height);
+    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height ||
+        !png_image_finish_read(&image, nullptr, read.data(), 0, nullptr)) {
+        __builtin_trap();
+    }
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (((read[static_cast<size_t>(y) * width + x] ^ row[x]) & 0xFFFFFF) != 0)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

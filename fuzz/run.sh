@@ -5,7 +5,7 @@
 #
 #   interpreter  the reader and the line interpreter (interpreter_fuzzer.cpp)
 #   tty_render   the terminal renderer (tty_render_fuzzer.cpp)
-#   export       the frame diff and the GIF and WebP writers (export_fuzzer.cpp)
+#   export       the frame diff and the GIF, WebP and PNG writers (export_fuzzer.cpp)
 #   tokens       the recognition of a line against its execution (tokens_fuzzer.cpp)
 #   glyph_cache  the glyph cache's reader (glyph_cache_fuzzer.cpp)
 #
