@@ -175,6 +175,9 @@ bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed) {
     if (::stat(out.target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return Fail(out, "cannot write '" + path + "'", EISDIR);
         out.mode = existing.st_mode & 07777;  // what the user set stays
+    } else if (errno == ENAMETOOLONG) {
+        // A name no folder can hold is said now, not after the rendering.
+        return Fail(out, "cannot write '" + path + "'", errno);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

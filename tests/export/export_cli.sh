@@ -77,14 +77,16 @@ for words in "same.gif same.gif" "hard.gif same.gif" "soft.gif same.gif" "same.g
     cmp -s same.gif anim.esc || fail "--export $words changed the input"
     cmp -s zipped.gif zipped.orig || fail "--export $words changed the archive"
 done
-# A directory as the output, or a folder that is not there, is refused
+# A directory as the output, a folder that is not there, or a name longer
+# than a folder can hold (256 bytes; 255 is fine, see codec_test), is refused
 # before the endless input is rendered.
 mkdir dir.gif dir.png
-for out in dir.gif dir.png nowhere/x.gif nowhere/x.png; do
+long=$(printf 'n%.0s' $(seq 252))
+for out in dir.gif dir.png nowhere/x.gif nowhere/x.png $long.gif $long.png; do
     timeout 20 "$vidro" --export $out /dev/zero 2> err
     [ $? -eq 1 ] || fail "--export $out should fail with 1 at once"
-    grep -Eq "cannot write '$out': (Is a directory|No such file or directory)$" err ||
-        fail "--export $out says: $(cat err)"
+    grep -Eq "cannot write '$out': (Is a directory|No such file or directory|File name too long)$" \
+        err || fail "--export $out says: $(cat err)"
 done
 
 # A page and an atlas are made from the whole file, so an input past the
