@@ -158,7 +158,9 @@ OutputCheck CheckOutput(const std::string& path, const std::string& input, std::
     }
     struct stat in {};
     const int got = input == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(input.c_str(), &in);
-    if (got == 0 && in.st_dev == output.st_dev && in.st_ino == output.st_ino) {
+    // (A device or a FIFO as the output is written, not replaced.)
+    if (got == 0 && S_ISREG(output.st_mode) && in.st_dev == output.st_dev &&
+        in.st_ino == output.st_ino) {
         *error = "'" + path + "' is the input file; it would be overwritten";
         return OutputCheck::IsInput;
     }
@@ -174,6 +176,16 @@ bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed) {
     struct stat existing {};
     if (::stat(out.target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return Fail(out, "cannot write '" + path + "'", EISDIR);
+        if (!S_ISREG(existing.st_mode)) {
+            // A FIFO without a reader is said at once, not waited for.
+            const int fd = ::open(out.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) return Fail(out, "cannot write '" + path + "'", errno);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            out.fd = fd;
+            out.direct = true;
+            out.buffer.reserve(kBufferSize);
+            return true;
+        }
         out.mode = existing.st_mode & 07777;  // what the user set stays
     } else if (errno == ENAMETOOLONG) {
         // A name no folder can hold is said now, not after the rendering.
@@ -232,6 +244,12 @@ bool PatchOutput(OutputFile& out, uint64_t offset, const void* data, size_t size
 
 bool CommitOutput(OutputFile& out) {
     if (!Flush(out)) return false;
+    if (out.direct) {
+        const int fd = out.fd;
+        out.fd = -1;
+        if (::close(fd) != 0) return Fail(out, "cannot write '" + out.path + "'", errno);
+        return true;
+    }
     if (::fchmod(out.fd, out.mode) != 0 || (out.sync && ::fsync(out.fd) != 0)) {
         return Fail(out, "cannot write '" + out.path + "'", errno);
     }

@@ -3,7 +3,8 @@
 // succeeded; a failed or interrupted export leaves the output as it was and
 // no temporary file behind. Where the file system allows, the temporary file
 // has no name until it takes the output's, so that even a process killed
-// outright leaves nothing.
+// outright leaves nothing. An output that is a device or a FIFO is written
+// in place (it holds no file to keep).
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,9 @@ struct OutputFile {
     std::string target;    // the file replaced: the output, or what its symbolic link names
     std::string tempPath;  // the named temporary file, when no unnamed one could be made
     int fd = -1;
+    // Written in place: an output that is a device or a FIFO (/dev/null, a
+    // pipe) takes the bytes as they come and is never replaced by a file.
+    bool direct = false;
     mode_t mode = 0;  // the permissions the output gets
     std::vector<unsigned char> buffer;
     std::string error;  // the first failure, for the message

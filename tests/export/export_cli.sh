@@ -113,6 +113,29 @@ for ext in $exts; do
 done
 rm huge.esc
 
+# An output that is a FIFO or a device (or a link to one) is written in
+# place, never replaced by a file: the reader gets the bytes; a FIFO with
+# no reader is said at once. Device nodes need root to make.
+mkfifo pipe.png
+timeout 20 cat pipe.png > got.png &
+reader=$!
+timeout 20 "$vidro" --export pipe.png anim.esc --quiet 2> err || fail "--export FIFO: $(cat err)"
+wait $reader
+"$vidro" --export file.png anim.esc --quiet
+cmp -s got.png file.png || fail "the FIFO's reader did not get the PNG"
+[ -p pipe.png ] || fail "the FIFO was replaced"
+timeout 20 "$vidro" --export pipe.png anim.esc 2> err
+[ $? -eq 1 ] || fail "a FIFO without a reader: status not 1"
+grep -q "cannot write 'pipe.png': No such device or address" err || fail "no reader: $(cat err)"
+if mknod null.gif c 1 3 2> /dev/null; then
+    ln -s null.gif linked.gif
+    for out in null.gif linked.gif; do
+        "$vidro" --export "$out" anim.esc --quiet 2> err || fail "--export $out: $(cat err)"
+        [ -c null.gif ] || fail "--export $out replaced the device: $(ls -l null.gif)"
+    done
+    [ -L linked.gif ] || fail "the link to the device was replaced"
+fi
+
 # No signal, not even SIGKILL, leaves a temporary file behind.
 mkdir sig
 for signal in KILL QUIT USR1 TERM; do
