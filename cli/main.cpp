@@ -1,5 +1,6 @@
 // vidro: the player's one binary. The headless modes (--dump, --trace,
 // --print) need no display.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,6 +67,20 @@ int Finish() {
         return 1;
     }
     return 0;
+}
+
+// A standard stream that was closed is held by /dev/null opened the other
+// way, so that reading or writing it fails as it would have (EBADF) and no
+// file the program opens later takes its number and receives its text.
+void HoldClosedStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
 }
 
 int RunSnapshot(const CommandLine& o) {
@@ -177,6 +192,7 @@ int RunMode(int argc, char** argv, const CommandLine& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldClosedStreams();
     const CommandLine o = ParseOrExit(argc, argv, kShortcutHelp);
     ResetPacing();
     ConfigurePacing(o.tickMs, o.speed, o.baud);

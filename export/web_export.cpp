@@ -266,6 +266,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     FILE* f = nullptr;
     if (path != "-") {
         f = std::fopen(path.c_str(), "rb");
+    } else if ((::fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        errno = EBADF;  // a closed standard input, held write-only
     } else if (const int in = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3); in >= 0) {
         f = ::fdopen(in, "rb");
         if (f == nullptr) ::close(in);

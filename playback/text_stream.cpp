@@ -123,6 +123,12 @@ const char* FindDecision(const char* floor, const char* from, const char* end) {
 int OpenForReading(const char* path, int flags) {
     if (std::strcmp(path, "-") != 0) return ::open(path, O_RDONLY | O_CLOEXEC | flags);
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    // A closed standard input is held write-only (see main): not readable.
+    if (fd >= 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        ::close(fd);
+        errno = EBADF;
+        return -1;
+    }
     if (fd >= 0 && (flags & O_NONBLOCK) != 0) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }

@@ -141,6 +141,24 @@ device" ] || fail "vidro $args >/dev/full says: $(cat "$work/err")"
     [ -z "$output" ] || [ -s "$output" ] || fail "vidro $args >/dev/full lost $output"
 done
 rm -rf "$work/all" "$work/o".*
+# A closed standard stream stays closed to what the program opens later (no
+# file takes its number): writing fails as on a full one, reading '-' says why.
+for args in "--print $work/ok.esc" "--export $work/o.gif $work/ok.esc"; do
+    # shellcheck disable=SC2086
+    "$vidro" $args >&- 2>"$work/err"
+    status=$?
+    [ $status -eq 1 ] || fail "vidro $args >&-: status $status, not 1"
+    [ "$(cat "$work/err")" = "vidro: cannot write the output: Bad file descriptor" ] ||
+        fail "vidro $args >&- says: $(cat "$work/err")"
+done
+for mode in --print "--export $work/o.html"; do
+    # shellcheck disable=SC2086
+    "$vidro" $mode - <&- 2>"$work/err"
+    [ $? -eq 1 ] || fail "vidro $mode - <&-: status not 1"
+    [ "$(cat "$work/err")" = "vidro: cannot open '-': Bad file descriptor" ] ||
+        fail "vidro $mode - <&- says: $(cat "$work/err")"
+done
+rm -f "$work/o".*
 
 # An export to a format it does not know is bad usage.
 expect 2 --export "$work/o.jpg" "$work/ok.esc"
