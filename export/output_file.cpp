@@ -158,8 +158,8 @@ OutputCheck CheckOutput(const std::string& path, const std::string& input, std::
     }
     struct stat in {};
     const int got = input == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(input.c_str(), &in);
-    // (A device or a FIFO as the output is written, not replaced.)
-    if (got == 0 && S_ISREG(output.st_mode) && in.st_dev == output.st_dev &&
+    // (A device, /dev/null say, may be both: it is written, not replaced.)
+    if (got == 0 && !S_ISCHR(output.st_mode) && in.st_dev == output.st_dev &&
         in.st_ino == output.st_ino) {
         *error = "'" + path + "' is the input file; it would be overwritten";
         return OutputCheck::IsInput;

@@ -124,6 +124,8 @@ wait $reader
 "$vidro" --export file.png anim.esc --quiet
 cmp -s got.png file.png || fail "the FIFO's reader did not get the PNG"
 [ -p pipe.png ] || fail "the FIFO was replaced"
+timeout 20 "$vidro" --export pipe.png pipe.png 2> err
+[ $? -eq 2 ] || fail "a FIFO as its own output should be refused with 2: $(cat err)"
 timeout 20 "$vidro" --export pipe.png anim.esc 2> err
 [ $? -eq 1 ] || fail "a FIFO without a reader: status not 1"
 grep -q "cannot write 'pipe.png': No such device or address" err || fail "no reader: $(cat err)"
