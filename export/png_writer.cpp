@@ -194,11 +194,11 @@ void Prepare(const uint32_t* pixels, size_t stride, PngPicture& png) {
 }
 
 // The image data as one zlib stream, made by libdeflate. On the corpus's
-// pictures its level 7 makes those of a few bits a pixel 3-4 % smaller than
-// zlib's usual level, in less time; its level 6 makes those of a byte a
-// pixel (RGB, or 17 to 256 colours: three to six times the data) as small as
-// zlib does, in 60 % of the time. Higher levels would take a PNG past
-// ansilove's CPU on the smallest files (bench/README.md).
+// pictures its level 7 makes those of a few bits a pixel 1-4 % smaller than
+// zlib's usual level 6, in at most zlib's time; its level 6 makes those of a
+// byte a pixel (RGB, or 17 to 256 colours: three to six times the data) as
+// small as zlib does, in 60 % of the time. Higher levels would take a PNG
+// past ansilove's CPU on the smallest files (bench/README.md).
 bool Compress(const PngPicture& png, std::vector<unsigned char>& data) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(png.indexed ? 7 : 6);
     if (compressor == nullptr) return false;
@@ -263,6 +263,10 @@ bool Encode(const PngPicture& picture, const std::vector<unsigned char>& data, W
 }  // namespace
 
 bool WritePng(OutputFile& out, const uint32_t* pixels, int width, int height, size_t stride) {
+    if (width <= 0 || height <= 0) {
+        if (out.error.empty()) out.error = "cannot write '" + out.path + "': an empty picture";
+        return false;
+    }
     PngPicture png;
     png.width = width;
     png.height = height;
