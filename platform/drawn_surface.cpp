@@ -418,10 +418,117 @@ void DrawAt(DrawnSurface& surface, int row, int start, Columns allowed, const ui
     Draw(DrawnRow(surface, row), start, allowed, b, count, colours);
 }
 
+// Whether the last of the first n bytes of a run (which has more) begins a
+// pair, as Draw decodes the run: a part of 64 at a time.
+bool EndsOnLeftHalf(const uint8_t* b, int n) {
+    int i = 0;
+    for (;;) {
+        const int m = std::min(n - i, 64);
+        const bool onLeft = (LeftHalves(b + i, m, true) >> (m - 1) & 1) != 0;
+        if (i + m == n) return onLeft;
+        // A pair that ends the part has its right half first in the next.
+        i += onLeft ? m + 1 : m;
+        if (i >= n) return false;
+    }
+}
+
+// The columns of the screen, which a row keeps runs on for later.
+constexpr int kLaterCols = kDrawnCols - 2;
+
+// Bits a to b - 1 of a word; none when b <= a.
+constexpr uint64_t SpanBits(int a, int b) {
+    return a >= b ? 0 : (~uint64_t{0} >> (64 - (b - a))) << a;
+}
+
+// Writes the runs kept row k keeps for later: from the last back, a run is
+// written when it covers a cell that no run after it covers, and those are
+// written in their order, as they were drawn.
+void SettleKeptRow(DrawnModel& model, int k) {
+    if (model.later.pending == 0) return;
+    DrawnModelLater& later = (*model.later.rows)[static_cast<size_t>(k)];
+    const int n = later.runs;
+    if (n == 0) return;
+    uint64_t live = 0;
+    uint64_t covered[2] = {0, 0};  // columns 0-63, 64-79
+    for (int i = n - 1; i >= 0; --i) {
+        const DrawnModelRun& run = later.run[i];
+        const int end = run.col + run.cells;
+        const uint64_t low = SpanBits(run.col, std::min(end, 64));
+        const uint64_t high = SpanBits(std::max<int>(run.col, 64) - 64, std::max(end, 64) - 64);
+        if (((low & ~covered[0]) | (high & ~covered[1])) == 0) continue;
+        live |= uint64_t{1} << i;
+        covered[0] |= low;
+        covered[1] |= high;
+        if (covered[0] == ~uint64_t{0} && covered[1] == SpanBits(0, kLaterCols - 64)) break;
+    }
+    DrawnModelRow& row = model.kept[k];
+    for (; live != 0; live &= live - 1) {
+        const DrawnModelRun& run = later.run[std::countr_zero(live)];
+        ModelDraw(row, run.col, Columns{0, kLaterCols}, later.bytes + run.offset, run.length,
+                  run.number);
+    }
+    model.later.pending -= n;
+    later.runs = later.used = 0;
+}
+
+// Forgets the runs kept row k keeps for later (its cells are written over).
+void DropLater(DrawnModel& model, int k) {
+    if (model.later.pending == 0) return;
+    DrawnModelLater& later = (*model.later.rows)[static_cast<size_t>(k)];
+    model.later.pending -= later.runs;
+    later.runs = later.used = 0;
+}
+
+void SettleAll(DrawnModel& model) {
+    for (int k = 0; k < kDrawnRows && model.later.pending != 0; ++k)
+        SettleKeptRow(model, k);
+}
+
+// The part of a run on the screen's columns of kept row k, kept for later.
+void KeepForLater(DrawnModel& model, int k, int start, const uint8_t* b, int count,
+                  uint32_t number) {
+    if (!model.later.rows) {
+        // Not zeroed: a row's counts say what it holds.
+        model.later.rows.reset(new std::array<DrawnModelLater, kDrawnRows>);
+        for (DrawnModelLater& later : *model.later.rows)
+            later.runs = later.used = 0;
+    }
+    DrawnModelLater& later = (*model.later.rows)[static_cast<size_t>(k)];
+    if (later.runs == kDrawnModelRunsLater) SettleKeptRow(model, k);
+    const int cells = std::min(count, kLaterCols - start);
+    // The byte after column 79 decides whether the byte there begins a pair.
+    const int length = count > cells ? cells + 1 : cells;
+    later.run[later.runs++] =
+        DrawnModelRun{static_cast<int16_t>(start), static_cast<uint8_t>(cells),
+                      static_cast<uint8_t>(length), later.used, number};
+    std::memcpy(later.bytes + later.used, b, static_cast<size_t>(length));
+    later.used = static_cast<uint16_t>(later.used + length);
+    ++model.later.pending;
+}
+
 void DrawAt(DrawnModel& model, int row, int start, Columns allowed, const uint8_t* b, int count,
             uint64_t colours) {
-    ModelDraw(DrawnModelRowAt(model, row), start, allowed, b, count,
-              DrawnModelColours(model, colours));
+    const uint32_t number = DrawnModelColours(model, colours);
+    const int k = model.rowAt[static_cast<size_t>(row)];
+    if (allowed.first == 0 && allowed.last == kDrawnCols && start >= 0) {
+        // The part on the screen later, the columns right of it now.
+        if (start >= kLaterCols) {
+            ModelDraw(model.kept[k], start, allowed, b, count, number);
+            return;
+        }
+        KeepForLater(model, k, start, b, count, number);
+        if (start + count > kLaterCols) {
+            // From the glyph the run has in column 80: the right half of a
+            // pair begun in column 79, or one of its own.
+            const int n = kLaterCols - start;  // the bytes on the screen
+            const int from = EndsOnLeftHalf(b, n) ? n - 1 : n;
+            ModelDraw(model.kept[k], start + from, Columns{kLaterCols, kDrawnCols}, b + from,
+                      count - from, number);
+        }
+        return;
+    }
+    SettleKeptRow(model, k);
+    ModelDraw(model.kept[k], start, allowed, b, count, number);
 }
 
 template <class Surface>
@@ -514,6 +621,8 @@ bool ScrollScreenRows(DrawnModel& model, int top, int bottom, int rows, int firs
         // Rows first to 24 take the rows below them; row 25 keeps what it
         // showed, in the kept row of first, which nothing shows any more.
         const Beside saved = BesideOf(kept(first));
+        SettleKeptRow(model, before[kLast]);
+        DropLater(model, before[static_cast<size_t>(first)]);
         kept(first) = kept(kLast);
         for (int to = kLast - 1; to > first; --to)
             PutBeside(kept(to + 1), BesideOf(kept(to)));
@@ -526,6 +635,8 @@ bool ScrollScreenRows(DrawnModel& model, int top, int bottom, int rows, int firs
     // Rows top + 1 to 25 take the rows above them; row top keeps what it
     // showed, in the kept row of 25.
     const Beside saved = BesideOf(kept(kLast));
+    SettleKeptRow(model, before[static_cast<size_t>(top)]);
+    DropLater(model, before[kLast]);
     kept(kLast) = kept(top);
     for (int to = top + 1; to < kLast; ++to)
         PutBeside(kept(to - 1), BesideOf(kept(to)));
@@ -552,6 +663,9 @@ void ScrollRows(Surface& surface, int dy, const RECT& rect) {
     const int first = std::max(top + rows, 0);
     const int last = std::min(bottom + rows, kDrawnRows);  // one past
     if (first >= last) return;
+    if constexpr (std::is_same_v<Surface, DrawnModel>) {
+        if (2 * (right - left) <= kDrawnCols) SettleAll(surface);
+    }
     if (2 * (right - left) <= kDrawnCols) {
         // A narrow rectangle: its cells are fewer than the rest of the rows'.
         auto move = [&](int to) {
@@ -575,6 +689,7 @@ void ScrollRows(Surface& surface, int dy, const RECT& rect) {
         if (left == 0 && right == kDrawnCols - 2 &&
             ScrollScreenRows(surface, top, bottom, rows, first, last))
             return;
+        SettleAll(surface);
     }
     const std::array<uint8_t, kDrawnRows> before = surface.rowAt;
     std::remove_cvref_t<decltype(surface.kept[0])> beside[kDrawnRows];
@@ -808,6 +923,7 @@ uint32_t AddDrawnModelColours(DrawnModel& model, uint64_t colours) {
     if (known == model.palette.end()) {
         if (model.palette.size() > 0xFFFF) {
             // Full: only the colours that show are kept, renumbered.
+            SettleAll(model);
             std::vector<uint64_t> kept;
             std::vector<uint32_t> renumbered(model.palette.size(), UINT32_MAX);
             for (uint8_t k : model.rowAt) {
@@ -839,6 +955,8 @@ void ClearDrawnModel(DrawnModel& model, int16_t cellWidth, int16_t cellHeight) {
     model.rowAt = DrawnRowsInOrder();
     model.palette.clear();
     model.recentNumber.fill(UINT32_MAX);
+    for (int k = 0; k < kDrawnRows; ++k)
+        DropLater(model, k);
     const uint32_t blank = AddDrawnModelColours(model, ColoursOf(RGB(255, 255, 255), RGB(0, 0, 0)));
     for (DrawnModelRow& row : model.kept) {
         std::memset(row.ch, ' ', sizeof row.ch);
@@ -852,13 +970,29 @@ void FillDrawnModel(DrawnModel& model, int rows, int cols, uint8_t ch, uint64_t 
     if (cols <= 0) return;
     const uint32_t number = DrawnModelColours(model, colours);
     for (int r = 0; r < rows; ++r) {
+        // Runs kept for later that the fill covers whole are dropped.
+        const int k = model.rowAt[static_cast<size_t>(r)];
+        if (cols >= kLaterCols) {
+            DropLater(model, k);
+        } else {
+            SettleKeptRow(model, k);
+        }
         DrawnModelRow& row = DrawnModelRowAt(model, r);
         std::memset(row.ch, ch, static_cast<size_t>(cols));
         FillLooks(row.look, number, cols);
     }
 }
 
-void CopyDrawnModel(const DrawnModel& model, DrawnSurface& surface) {
+void SettleDrawnModelRow(DrawnModel& model, int r) {
+    SettleKeptRow(model, model.rowAt[static_cast<size_t>(r)]);
+}
+
+void SettleDrawnModel(DrawnModel& model) {
+    SettleAll(model);
+}
+
+void CopyDrawnModel(DrawnModel& model, DrawnSurface& surface) {
+    SettleAll(model);
     surface.cellWidth = model.cellWidth;
     surface.cellHeight = model.cellHeight;
     surface.rowAt = DrawnRowsInOrder();
@@ -886,7 +1020,8 @@ void ModelOfDrawnSurface(const DrawnSurface& surface, DrawnModel& model) {
     }
 }
 
-uint64_t DrawnModelDigest(const DrawnModel& model) {
+uint64_t DrawnModelDigest(DrawnModel& model) {
+    SettleAll(model);
     Digest digest;
     for (int r = 0; r < kDrawnRows; ++r) {
         const DrawnModelRow& row = model.kept[model.rowAt[static_cast<size_t>(r)]];
@@ -901,8 +1036,8 @@ uint64_t DrawnModelDigest(const DrawnModel& model) {
 void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int count,
                    uint64_t colours) {
     if (row < 0 || row >= kDrawnRows || bytes == nullptr || count <= 0) return;
-    ModelDraw(DrawnModelRowAt(model, row), col, Columns{0, kDrawnCols},
-              reinterpret_cast<const uint8_t*>(bytes), count, DrawnModelColours(model, colours));
+    DrawAt(model, row, col, Columns{0, kDrawnCols}, reinterpret_cast<const uint8_t*>(bytes), count,
+           colours);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,11 +120,58 @@ struct DrawnModelRow {
     uint32_t look[kDrawnCols];
 };
 
+// A run drawn on the first 80 columns of a kept row and not written yet:
+// most are drawn over by others before anything reads the cells, so a row
+// keeps up to kDrawnModelRunsLater of them and writes only those whose cells
+// are not all drawn over later, when its cells are next read or changed
+// otherwise.
+struct DrawnModelRun {
+    int16_t col;      // its first cell, 0 to 79
+    uint8_t cells;    // the cells it covers, up to column 79
+    uint8_t length;   // its bytes kept: the cells', and the byte after column 79
+    uint16_t offset;  // where they are kept
+    uint32_t number;  // its colours
+};
+
+inline constexpr int kDrawnModelRunsLater = 32;
+
+struct DrawnModelLater {
+    uint16_t runs;  // in run
+    uint16_t used;  // of bytes
+    DrawnModelRun run[kDrawnModelRunsLater];
+    uint8_t bytes[kDrawnModelRunsLater * (kDrawnCols - 1)];
+};
+
+// The rows' runs kept for later, made when the first is kept; a copy of a
+// model copies those not written yet.
+struct DrawnModelLaterRows {
+    std::unique_ptr<std::array<DrawnModelLater, kDrawnRows>> rows;
+    int pending = 0;  // runs kept in all rows
+
+    DrawnModelLaterRows() = default;
+    DrawnModelLaterRows(const DrawnModelLaterRows& other) { *this = other; }
+    DrawnModelLaterRows& operator=(const DrawnModelLaterRows& other) {
+        if (this == &other) return *this;
+        pending = other.pending;
+        if (other.pending == 0) {
+            if (rows)
+                for (DrawnModelLater& later : *rows)
+                    later.runs = later.used = 0;
+        } else {
+            rows = std::make_unique<std::array<DrawnModelLater, kDrawnRows>>(*other.rows);
+        }
+        return *this;
+    }
+    DrawnModelLaterRows(DrawnModelLaterRows&&) = default;
+    DrawnModelLaterRows& operator=(DrawnModelLaterRows&&) = default;
+};
+
 struct DrawnModel {
     int16_t cellWidth;
     int16_t cellHeight;
     std::array<uint8_t, kDrawnRows> rowAt = DrawnRowsInOrder();
     DrawnModelRow kept[kDrawnRows];
+    DrawnModelLaterRows later;      // by kept row
     std::vector<uint64_t> palette;  // DrawnColours(text, back) by number
     // Colours looked up lately and their numbers, by DrawnModelSlot; a
     // number of UINT32_MAX is no entry.
@@ -150,11 +198,14 @@ inline uint32_t DrawnModelColours(DrawnModel& model, uint64_t colours) {
 
 // As ClearDrawnSurface leaves a surface.
 void ClearDrawnModel(DrawnModel& model, int16_t cellWidth, int16_t cellHeight);
+// Writes the runs row r (a row of the surface) keeps for later; every row's.
+void SettleDrawnModelRow(DrawnModel& model, int r);
+void SettleDrawnModel(DrawnModel& model);
 // The model's cells as a surface of the same cell size, and back.
-void CopyDrawnModel(const DrawnModel& model, DrawnSurface& surface);
+void CopyDrawnModel(DrawnModel& model, DrawnSurface& surface);
 void ModelOfDrawnSurface(const DrawnSurface& surface, DrawnModel& model);
 // DrawnCellsDigest of the surface CopyDrawnModel would make.
-uint64_t DrawnModelDigest(const DrawnModel& model);
+uint64_t DrawnModelDigest(DrawnModel& model);
 
 // What TextOut of count bytes at the pixels of cell (row, col) draws.
 void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int count,
@@ -163,6 +214,7 @@ void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int c
 // pair whose halves land on col and col + 1.
 inline void DrawModelSingle(DrawnModel& model, int row, int col, uint8_t ch, uint64_t colours) {
     if (row < 0 || row >= kDrawnRows || col < 0 || col >= kDrawnCols) return;
+    SettleDrawnModelRow(model, row);
     DrawnModelRow& cells = DrawnModelRowAt(model, row);
     cells.ch[col] = ch;
     cells.look[col] = DrawnModelColours(model, colours);
@@ -170,6 +222,7 @@ inline void DrawModelSingle(DrawnModel& model, int row, int col, uint8_t ch, uin
 inline void DrawModelPair(DrawnModel& model, int row, int col, uint8_t lead, uint8_t trail,
                           uint64_t colours) {
     if (row < 0 || row >= kDrawnRows || col < 0 || col >= kDrawnCols) return;
+    SettleDrawnModelRow(model, row);
     DrawnModelRow& cells = DrawnModelRowAt(model, row);
     const uint32_t number = DrawnModelColours(model, colours);
     cells.ch[col] = lead;

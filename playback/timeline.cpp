@@ -71,11 +71,14 @@ void Capture(TimelineSnapshot& s, long line) {
 }
 
 // The state after line, as playing left it, with what drawing shows.
-std::unique_ptr<TimelineSnapshot> SnapshotNow(long line, const DrawnModel* drawing) {
+std::unique_ptr<TimelineSnapshot> SnapshotNow(long line, DrawnModel* drawing) {
     // Default-initialised (not zeroed): every member is written.
     std::unique_ptr<TimelineSnapshot> s(new TimelineSnapshot);
     Capture(*s, line);
-    if (drawing != nullptr) s->drawn = std::make_unique<DrawnModel>(*drawing);
+    if (drawing != nullptr) {
+        SettleDrawnModel(*drawing);
+        s->drawn = std::make_unique<DrawnModel>(*drawing);
+    }
     return s;
 }
 
@@ -246,7 +249,10 @@ bool IndexTimeline(Timeline& t, uint64_t maxBytes) {
         }
     }
     Capture(state, line);
-    if (t.drawing && state.drawn) *state.drawn = *t.drawing;
+    if (t.drawing && state.drawn) {
+        SettleDrawnModel(*t.drawing);
+        *state.drawn = *t.drawing;
+    }
     if (t.complete) t.drawing.reset();
 
     GiveBack(borrowed);
