@@ -112,7 +112,7 @@ constexpr uint64_t DrawnColours(COLORREF text, COLORREF back) {
 // of storing the screen: a run is then a copy of its bytes, a fill of one
 // word a cell (its colours, as a number in the model's palette, and that it
 // is a single cell), and the pairs among its bytes. The timeline draws into
-// one while it indexes and keeps DrawnSurface copies of it.
+// one while it indexes and keeps copies of it.
 struct DrawnModelRow {
     uint8_t ch[kDrawnCols];
     // The colours' number in the palette | (a half's other byte | its

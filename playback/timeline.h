@@ -2,9 +2,9 @@
 //
 // The timeline reads the file with a reader of its own, plays it as the
 // headless modes do, and notes where every line ends in the file; every so
-// many bytes of the file (twice as many as a keyframe takes) it keeps a keyframe:
-// the screen buffer and the terminal state after a line and, for a window,
-// the drawn surface (platform/drawn_surface.h). Showing line n then costs a
+// many bytes of the file (KeyframeInterval) it keeps a keyframe: the screen
+// buffer and the terminal state after a line and, for a window, the drawn
+// surface (platform/drawn_surface.h). Showing line n then costs a
 // keyframe copy and playing the lines from there to n. Lines are numbered as
 // everywhere: 0 is the start string, 1, 2, ... the pieces the reader hands
 // on.
