@@ -877,26 +877,63 @@ bool SameDrawnCells(const DrawnSurface& a, const DrawnSurface& b) {
 
 namespace {
 
-// FNV-1a over each cell's head and colours, row by row.
-struct Digest {
-    uint64_t value = 0xCBF29CE484222325ull;
-    void Add(uint32_t head, uint64_t colours) {
-        value = (value ^ head) * 0x100000001B3ull;
-        value = (value ^ colours) * 0x100000001B3ull;
-    }
+// FNV-1a over each cell's head and colours, row by row, in four lanes (a
+// cell's column modulo 4) so that neighbouring cells' multiplications do not
+// wait for each other; the lanes are folded at the end.
+//
+// The two digests read only the fixed arrays of a surface or a model, at
+// rows they check and, for a model, palette numbers they check, so
+// AddressSanitizer's check of every byte, most of a fuzzing run's time, is
+// left out of them and of what they call.
+#define VIDRO_DIGEST_CODE __attribute__((no_sanitize("address")))
+
+constexpr uint64_t kDigestPrime = 0x100000001B3ull;
+constexpr uint64_t kDigestBasis = 0xCBF29CE484222325ull;
+
+struct Lanes {
+    uint64_t a = kDigestBasis, b = kDigestBasis ^ 1, c = kDigestBasis ^ 2, d = kDigestBasis ^ 3;
 };
+
+VIDRO_DIGEST_CODE inline uint64_t Mix(uint64_t value, uint32_t head, uint64_t colours) {
+    return ((value ^ head) * kDigestPrime ^ colours) * kDigestPrime;
+}
+
+VIDRO_DIGEST_CODE inline uint64_t Fold(const Lanes& lanes) {
+    uint64_t value = kDigestBasis;
+    for (uint64_t lane : {lanes.a, lanes.b, lanes.c, lanes.d})
+        value = (value ^ lane) * kDigestPrime;
+    return value;
+}
+
+// A surface's cell as Store wrote it; its unused byte is not part of it.
+VIDRO_DIGEST_CODE inline uint64_t MixCell(uint64_t value, const DrawnCell& cell) {
+    uint32_t head;
+    uint64_t colours;
+    std::memcpy(&head, &cell, 4);
+    std::memcpy(&colours, reinterpret_cast<const unsigned char*>(&cell) + 4, 8);
+    return Mix(value, head & 0xFFFFFFu, colours);
+}
 
 }  // namespace
 
-uint64_t DrawnCellsDigest(const DrawnSurface& surface) {
-    Digest digest;
+VIDRO_DIGEST_CODE uint64_t DrawnCellsDigest(const DrawnSurface& surface) {
+    static_assert(kDrawnCols % 4 == 2);
+    Lanes lanes;
     for (int r = 0; r < kDrawnRows; ++r) {
-        const DrawnCell* row = DrawnRow(surface, r);
-        for (int c = 0; c < kDrawnCols; ++c)
-            digest.Add(Head(row[c].ch, row[c].other, row[c].piece),
-                       ColoursOf(row[c].text, row[c].back));
+        const size_t k = surface.rowAt[static_cast<size_t>(r)];
+        if (k >= kDrawnRows) __builtin_trap();
+        const DrawnCell* row = surface.kept[k];
+        int c = 0;
+        for (; c + 4 <= kDrawnCols; c += 4) {
+            lanes.a = MixCell(lanes.a, row[c]);
+            lanes.b = MixCell(lanes.b, row[c + 1]);
+            lanes.c = MixCell(lanes.c, row[c + 2]);
+            lanes.d = MixCell(lanes.d, row[c + 3]);
+        }
+        lanes.a = MixCell(lanes.a, row[c]);
+        lanes.b = MixCell(lanes.b, row[c + 1]);
     }
-    return digest.value;
+    return Fold(lanes);
 }
 
 void DrawnTextOut(DrawnSurface& surface, int x, int y, const char* bytes, int count, COLORREF text,
@@ -1020,17 +1057,33 @@ void ModelOfDrawnSurface(const DrawnSurface& surface, DrawnModel& model) {
     }
 }
 
-uint64_t DrawnModelDigest(DrawnModel& model) {
+VIDRO_DIGEST_CODE uint64_t DrawnModelDigest(DrawnModel& model) {
     SettleAll(model);
-    Digest digest;
+    const uint64_t* palette = model.palette.data();
+    const size_t colours = model.palette.size();
+    // A model's cell as CopyDrawnModel makes it.
+    const auto mix = [palette, colours](uint64_t value, const DrawnModelRow& row,
+                                        int c) VIDRO_DIGEST_CODE {
+        const uint32_t look = row.look[c];
+        if ((look & 0xFFFF) >= colours) __builtin_trap();
+        return Mix(value, row.ch[c] | (look >> 8 & 0xFFFF00u), palette[look & 0xFFFF]);
+    };
+    Lanes lanes;
     for (int r = 0; r < kDrawnRows; ++r) {
-        const DrawnModelRow& row = model.kept[model.rowAt[static_cast<size_t>(r)]];
-        for (int c = 0; c < kDrawnCols; ++c) {
-            const uint32_t look = row.look[c];
-            digest.Add(row.ch[c] | (look >> 8 & 0xFFFF00u), model.palette[look & 0xFFFF]);
+        const size_t k = model.rowAt[static_cast<size_t>(r)];
+        if (k >= kDrawnRows) __builtin_trap();
+        const DrawnModelRow& row = model.kept[k];
+        int c = 0;
+        for (; c + 4 <= kDrawnCols; c += 4) {
+            lanes.a = mix(lanes.a, row, c);
+            lanes.b = mix(lanes.b, row, c + 1);
+            lanes.c = mix(lanes.c, row, c + 2);
+            lanes.d = mix(lanes.d, row, c + 3);
         }
+        lanes.a = mix(lanes.a, row, c);
+        lanes.b = mix(lanes.b, row, c + 1);
     }
-    return digest.value;
+    return Fold(lanes);
 }
 
 void DrawModelText(DrawnModel& model, int row, int col, const char* bytes, int count,
