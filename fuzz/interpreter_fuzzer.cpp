@@ -6,12 +6,15 @@
 // interpreter too; bit 1 repaints the screen after every few lines; bit 2
 // plays onto a window twice: onto a drawn surface through the drawing calls,
 // then onto a drawn model (the timeline's, written directly), and what the
-// two show must be the same after every line; otherwise onto no window; bit 3 plays
-// the reader's pieces where they stand in its buffer, with their lengths, as
-// the command line does; bits 4-6, when not 0, make the reader take 1, 2, 4
-// ... 64 bytes a read, so that pieces straddle its reads. Otherwise every
-// line is handed over in a heap block of exactly its length, so that reading
-// past its NUL is caught by AddressSanitizer.
+// two show must be the same after every line; otherwise onto no window; bit 3
+// plays the reader's pieces where they stand in its buffer, with their
+// lengths, as the command line does; otherwise every line is handed over in
+// a heap block of exactly its length, so that reading past its NUL is caught
+// by AddressSanitizer. Bits 4-6, when not 0, make the reader take 1, 2, 4 ...
+// 64 bytes a read, so that pieces straddle its reads. Bit 7 compares the two
+// windows only after every 16th line and at the end, so that the runs a
+// drawn model keeps for later pile up over many lines, as they do between
+// the timeline's keyframes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +33,8 @@ namespace {
 HWND g_window = nullptr;
 DrawnSurface* g_surface = nullptr;  // what g_window shows, one of the two
 DrawnModel* g_model = nullptr;
-std::vector<uint64_t> g_shown;  // a digest of it after each line
+std::vector<uint64_t> g_shown;  // a digest of it after each line compared
+bool g_sparse = false;          // compare after every 16th line only
 
 void NoteShown() {
     if (g_surface != nullptr) {
@@ -41,8 +45,9 @@ void NoteShown() {
 }
 
 void AfterLine(bool repaint, long& lines) {
-    if (repaint && ++lines % 7 == 0) RepaintScreen(g_window);
-    NoteShown();
+    ++lines;
+    if (repaint && lines % 7 == 0) RepaintScreen(g_window);
+    if (!g_sparse || lines % 16 == 0) NoteShown();
 }
 
 void Play(const char* bytes, size_t length, bool repaint, long& lines) {
@@ -65,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     g_cellSize = CellSize{8, 16};
+    g_sparse = (mode & 0x80) != 0;
     if ((mode & 4) == 0) {
         SetPlatformBackend(&HeadlessPlatformBackend());
         g_window = nullptr;

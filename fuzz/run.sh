@@ -54,10 +54,12 @@ cmake --build "$build" --target "${fuzzers[@]}" generate_animation -j 2 >/dev/nu
 
 # The interpreter's first byte chooses the mode (bit 0: lines split by hand,
 # bit 1: repaints, bit 2: a window, drawn two ways, bit 3: the reader's pieces in
-# place, bits 4-6: small reads), so every file seed goes in three times:
-# through the reader, through the reader in place with reads of 4 bytes, and
-# split by hand with repaints onto a window. The terminal renderer's
-# first three bytes choose the terminal (here 26 x 80, 24 x 40 and 30 x 100).
+# place, bits 4-6: small reads, bit 7: the windows compared every 16th line),
+# so every file seed goes in four times: through the reader, through the
+# reader in place with reads of 4 bytes, split by hand with repaints onto a
+# window, and through the reader onto a window compared every 16th line. The
+# terminal renderer's first three bytes choose the terminal (here 26 x 80,
+# 24 x 40 and 30 x 100).
 make_seeds() {
   local target=$1 seeds=$2 name file
   add() {
@@ -66,6 +68,7 @@ make_seeds() {
       { printf '\000'; head -c 65536 "$1"; } >"$seeds/r-$name"
       { printf '\070'; head -c 65536 "$1"; } >"$seeds/p-$name"
       { printf '\007'; head -c 65536 "$1"; } >"$seeds/s-$name"
+      { printf '\204'; head -c 65536 "$1"; } >"$seeds/w-$name"
     elif [ "$target" = tokens ]; then
       head -c 4096 "$1" >"$seeds/t-$name"
     else
