@@ -44,10 +44,10 @@ done
 
 # A member over 256 MiB is refused by its size, before it is decoded.
 if command -v zip >/dev/null; then
-    head -c 300000000 /dev/zero | (cd "$work" && zip -q bomb.zip -)
+    head -c 300000000 /dev/zero | (cd "$work" && zip -q bomb.zip -) || fail "zip could not make the bomb"
     "$vidro" --trace "$work/bomb.zip::-" >/dev/null 2>"$work/err" && fail "a 300 MB member played"
     grep -q "cannot open '$work/bomb.zip::-': it is too large to play: 300000000 bytes, more than 256 MiB" \
-        "$work/err" || fail "the bomb's message: $(cat "$work/err")"
+        "$work/err" || fail "the bomb's message: $(cat "$work/err"); the bomb: $(ls -l "$work/bomb.zip" 2>&1)"
 fi
 
 # The real archives, against lha (package lhasa).
