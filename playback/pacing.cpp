@@ -9,7 +9,6 @@ PacingState g_pacing{kPaceTicks, kDefaultTickMs, 1.0, 0, SteadyClockMicros, 0, 0
 
 namespace {
 
-constexpr double kSpeedLadder[] = {0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16};
 constexpr double kEpsilon = 1e-9;
 constexpr int16_t kMaxSteps = 1000;
 

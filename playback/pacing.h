@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -22,6 +23,11 @@ inline constexpr double kDefaultTickMs = kSystemTimerTickMs;
 inline constexpr int kLinesPerTick = 2;
 inline constexpr double kMinSpeed = 0.25;
 inline constexpr double kMaxSpeed = 16.0;
+// The speeds a step goes through, from kMinSpeed to kMaxSpeed; the web
+// player's bundle (web/bundle.js) reads its list from this line.
+inline constexpr double kSpeedLadder[] = {0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16};
+static_assert(kSpeedLadder[0] == kMinSpeed &&
+              kSpeedLadder[std::size(kSpeedLadder) - 1] == kMaxSpeed);
 inline constexpr long kMinBaud = 300;
 inline constexpr long kMaxBaud = 115200;
 

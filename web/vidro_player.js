@@ -15,7 +15,8 @@
 
   const COLS = 80;
   const ROWS = 25;
-  const SPEEDS = [0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16];
+  // The program's speed ladder, which the bundle puts before this script.
+  const SPEEDS = global.VIDRO_SPEEDS;
   const DEFAULT_BAUD = 2400;
 
   // --- data: base64, deflate, the glyph atlas -------------------------------
@@ -431,8 +432,8 @@ canvas { display: block; image-rendering: pixelated; }
     }
 
     _applySpeed(speed) {
-      const s = Math.min(16, Math.max(0.25, speed));
-      this._speed = this._core.setSpeed(s, performance.now());
+      // The core keeps it within the ladder's ends.
+      this._speed = this._core.setSpeed(speed, performance.now());
       this._speedSelect.value = String(this._speed);
       this._statusAt = 0;
       this._updateStatus();
@@ -713,10 +714,10 @@ canvas { display: block; image-rendering: pixelated; }
           break;
         case '+':
         case '=':
-          this.speed = SPEEDS.find((s) => s > this._speed) || 16;
+          this.speed = SPEEDS.find((s) => s > this._speed) || SPEEDS[SPEEDS.length - 1];
           break;
         case '-':
-          this.speed = [...SPEEDS].reverse().find((s) => s < this._speed) || 0.25;
+          this.speed = [...SPEEDS].reverse().find((s) => s < this._speed) || SPEEDS[0];
           break;
         case 'f':
           this._toggleFullscreen();
