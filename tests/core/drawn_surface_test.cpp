@@ -7,8 +7,10 @@
 // through DrawnRow, DescribeDrawnRow and SameDrawnCells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/drawn_surface.h"
 
@@ -107,6 +109,10 @@ TEST(DrawnSurface, DrawsAndScrollsAsThePlainModel) {
         ClearDrawnSurface(model.s, size.w, size.h);
         const int w = size.w;
         const int h = size.h;
+        // The digests: the same for the same cells however they are kept,
+        // and changed by a step exactly when a cell changed.
+        DrawnSurface previous = model.s;
+        uint64_t previousDigest = DrawnCellsDigest(model.s);
         for (int step = 0; step < 6000; ++step) {
             const COLORREF text = RGB(pick(0, 255), 0, pick(0, 3));
             const COLORREF back = RGB(0, pick(0, 3), pick(0, 255));
@@ -205,11 +211,59 @@ TEST(DrawnSurface, DrawsAndScrollsAsThePlainModel) {
                 << rect.bottom << " bytes " << length << "\n"
                 << Rows(surface) << "model:\n"
                 << Rows(model.s);
+            const uint64_t digest = DrawnCellsDigest(model.s);
+            ASSERT_EQ(DrawnCellsDigest(surface), digest) << "step " << step << ", " << what;
+            ASSERT_EQ(DrawnModelDigest(planes), digest) << "step " << step << ", " << what;
+            ASSERT_EQ(digest != previousDigest, !SameDrawnCells(previous, model.s))
+                << "step " << step << ", " << what;
+            previous = model.s;
+            previousDigest = digest;
         }
         // A copy (a keyframe's) shows the same rows in the same order.
         const DrawnSurface copy = surface;
         EXPECT_EQ(Rows(copy), Rows(model.s));
         EXPECT_TRUE(SameDrawnCells(copy, model.s));
+    }
+}
+
+// One field of one cell changed, in each of the digest's lanes and at the
+// grid's corners: every picture has its own digest, a model's the same.
+TEST(DrawnSurface, EveryFieldOfEveryLaneChangesTheDigest) {
+    DrawnSurface base;
+    ClearDrawnSurface(base, 8, 16);
+    std::vector<uint64_t> seen = {DrawnCellsDigest(base)};
+    const struct {
+        int row, col;
+    } kPlaces[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {12, 40}, {25, 80}, {25, 81}};
+    for (const auto& place : kPlaces) {
+        for (int field = 0; field < 5; ++field) {
+            DrawnSurface changed = base;
+            DrawnCell& cell = changed.kept[place.row][place.col];
+            switch (field) {
+                case 0:
+                    cell.ch = 'x';
+                    break;
+                case 1:
+                    cell.other = 0x82;
+                    break;
+                case 2:
+                    cell.piece = kDrawnRight;
+                    break;
+                case 3:
+                    cell.text = RGB(255, 255, 254);
+                    break;
+                default:
+                    cell.back = RGB(0, 0, 1);
+                    break;
+            }
+            const uint64_t digest = DrawnCellsDigest(changed);
+            DrawnModel model;
+            ModelOfDrawnSurface(changed, model);
+            EXPECT_EQ(DrawnModelDigest(model), digest);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), digest), 0)
+                << "row " << place.row << " column " << place.col << " field " << field;
+            seen.push_back(digest);
+        }
     }
 }
 
