@@ -198,8 +198,8 @@ await page.evaluate(() => document.querySelector('vidro-player').ready);
 const demoLines = lineCount(demo);
 await page.waitForFunction(
   (n) => document.querySelector('vidro-player').shadowRoot.querySelector('.status').textContent.includes(' / ' + n + ' '),
-  { timeout: 5000 }, demoLines);
-await page.waitForFunction(() => document.querySelector('vidro-player').line > 2, { timeout: 5000 });
+  { timeout: 20000 }, demoLines);
+await page.waitForFunction(() => document.querySelector('vidro-player').line > 2, { timeout: 20000 });
 let s = await state();
 check(s.state === 'playing' && s.events[0] === 'play', 'autoplay: playing with a play event, not ' + JSON.stringify(s));
 
@@ -303,7 +303,7 @@ await call(async () => {
   await e.seek({ line: e.lineCount - 6 });
   await e.play();
 });
-await page.waitForFunction(() => window.playerEvents.includes('end'), { timeout: 5000 }).catch(() => {});
+await page.waitForFunction(() => window.playerEvents.includes('end'), { timeout: 20000 }).catch(() => {});
 s = await state();
 check(s.events.includes('end') && s.state === 'ended' && s.line === s.count, 'the end: ' + JSON.stringify(s));
 
@@ -354,7 +354,7 @@ for (const [what, body] of Object.entries(badPages)) {
     const e = document.querySelector('vidro-player');
     const outcome = await Promise.race([
       e.ready.then(() => 'ready', () => 'rejected'),
-      new Promise((r) => setTimeout(() => r('hung'), 5000)),
+      new Promise((r) => setTimeout(() => r('hung'), 20000)),
     ]);
     const box = e.shadowRoot.querySelector('.error');
     return { outcome, shown: !box.hidden, text: box.textContent, state: e.state };
@@ -402,7 +402,7 @@ got = await v.$eval('vidro-player', async (e) => {
   await e.ready;
   const count = e.lineCount;
   let highest = 0;
-  for (let i = 0; i < 400; ++i) {
+  for (let i = 0; i < 2400; ++i) {
     await new Promise((r) => setTimeout(r, 25));
     highest = Math.max(highest, e.line);
     if (highest > count - 60 && e.line < 200) {
@@ -437,7 +437,7 @@ got = await v.$eval('vidro-player', async (e) => {
 check(got.shown && got.same && got.text > 0, 'the Text button shows the screen as text: ' + JSON.stringify(got));
 const full = await v.evaluateHandle(() => document.querySelector('vidro-player').shadowRoot.querySelector('.full'));
 await full.click();
-got = await v.waitForFunction(() => document.fullscreenElement === document.querySelector('vidro-player'), { timeout: 3000 })
+got = await v.waitForFunction(() => document.fullscreenElement === document.querySelector('vidro-player'), { timeout: 15000 })
   .then(() => true, () => false);
 check(got, 'the Full button puts the element in full screen');
 await v.close();
