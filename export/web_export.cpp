@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QImage>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,14 +290,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
         return false;
     }
     bytes->clear();
-    // Reserved whole for what only its end tells (a pipe, a device), so that
-    // growing never holds two copies.
-    bytes->reserve(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : kMaxMemberBytes);
+    // A regular file is reserved at its size. What only its end tells (a
+    // pipe, a device) grows by doubling from 1 MiB up to the limit: the whole
+    // limit reserved at once fails, for a pipe of a few bytes, where the
+    // address space is limited (ulimit -v).
+    if (S_ISREG(info.st_mode)) bytes->reserve(static_cast<size_t>(info.st_size));
     uint8_t chunk[65536];
     bool large = false;
     for (size_t n; !large && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
         large = bytes->size() + n > kMaxMemberBytes;
-        if (!large) bytes->insert(bytes->end(), chunk, chunk + n);
+        if (large) break;
+        if (bytes->capacity() - bytes->size() < n)
+            bytes->reserve(std::min<size_t>(std::max(bytes->capacity() * 2, size_t{1} << 20),
+                                            kMaxMemberBytes));
+        bytes->insert(bytes->end(), chunk, chunk + n);
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);

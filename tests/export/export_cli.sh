@@ -112,6 +112,16 @@ for ext in $exts; do
     done
 done
 rm huge.esc
+# What only its end tells (a pipe) is not given the whole limit at once: with
+# an address space smaller than the limit, the page of a short pipe is made.
+# (A sanitized program, which reserves far more, cannot start so limited.)
+if (ulimit -v 250000 && "$vidro" --version) > /dev/null 2>&1; then
+    for ext in $exts; do
+        cat anim.esc | (ulimit -v 250000 && "$vidro" --export small.$ext - --quiet) 2> err ||
+            fail "--export x.$ext of a short pipe in 250 MB of address space: $(cat err)"
+        [ -s small.$ext ] || fail "--export x.$ext of a short pipe wrote nothing"
+    done
+fi
 
 # An output that is a FIFO or a device (or a link to one) is written in
 # place, never replaced by a file: the reader gets the bytes; a FIFO with
