@@ -296,7 +296,7 @@ private:
             List(path);
             name_->clear();
         } else if (fs::exists(status) ||
-                   (!fileMustExist_ && fs::is_directory(path.parent_path()))) {
+                   (!fileMustExist_ && fs::is_directory(path.parent_path(), error))) {
             Choose(path);
         } else {
             note_->setText(QStringLiteral("There is no file \"%1\".").arg(name_->text()));
