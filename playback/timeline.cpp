@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "interpreter/interpret_line.h"
 #include "platform/backend.h"
@@ -398,31 +400,35 @@ bool ParseTimelinePosition(const char* text, TimelinePosition* position) {
     const std::string s = text;
     if (s.empty() || s.size() > 20) return false;
     const size_t colon = s.find(':');
-    auto digits = [](const std::string& part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    // A part of digits only, whose number fits (20 digits do not).
+    auto number = [](const std::string& part, int64_t* value) {
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        const auto [end, problem] = std::from_chars(part.data(), part.data() + part.size(), *value);
+        return problem == std::errc() && end == part.data() + part.size();
     };
     if (colon == std::string::npos) {
-        if (!digits(s)) return false;
-        *position = TimelinePosition{std::stol(s), -1};
+        int64_t line;
+        if (!number(s, &line) || line > std::numeric_limits<long>::max()) return false;
+        *position = TimelinePosition{static_cast<long>(line), -1};
         return true;
     }
-    const std::string minutes = s.substr(0, colon);
-    std::string seconds = s.substr(colon + 1);
+    const std::string minutesText = s.substr(0, colon);
+    std::string secondsText = s.substr(colon + 1);
     std::string fraction;
-    const size_t point = seconds.find('.');
+    const size_t point = secondsText.find('.');
     if (point != std::string::npos) {
-        fraction = seconds.substr(point + 1);
-        seconds = seconds.substr(0, point);
-        if (!digits(fraction) || fraction.size() > 3) return false;
+        fraction = secondsText.substr(point + 1);
+        secondsText = secondsText.substr(0, point);
+        if (fraction.empty() || fraction.size() > 3) return false;
+        while (fraction.size() < 3)
+            fraction += '0';
     }
-    if (!digits(minutes) || minutes.size() > 9 || !digits(seconds) || seconds.size() != 2)
+    int64_t minutes, seconds, millis = 0;
+    if (minutesText.size() > 9 || !number(minutesText, &minutes) || secondsText.size() != 2 ||
+        !number(secondsText, &seconds) || seconds > 59 ||
+        (!fraction.empty() && !number(fraction, &millis)))
         return false;
-    const long secs = std::stol(seconds);
-    if (secs > 59) return false;
-    while (fraction.size() < 3)
-        fraction += '0';
-    const int64_t millis = (std::stoll(minutes) * 60 + secs) * 1000 + std::stol(fraction);
-    *position = TimelinePosition{-1, millis * 1000};
+    *position = TimelinePosition{-1, ((minutes * 60 + seconds) * 1000 + millis) * 1000};
     return true;
 }
 
