@@ -482,6 +482,8 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
         (bothTimes && line.to.micros <= line.from.micros))
         return FromNotBeforeToText(line.from, -1, line.to);
     if (line.mode == Mode::ExportAll) {
+        // An empty name is no folder (it would have written into the current one).
+        if (line.outDir.empty()) return "--export-all takes a folder to write into, not ''";
         const bool png = line.format == ExportFormatChoice::Png;
         if (png && (given_("--from") || given_("--to") || given_("--loop")))
             return "a PNG takes --at, not --from, --to or --loop";
@@ -504,6 +506,8 @@ std::string CheckCommandLine(const CommandLine& line, const std::vector<const Ro
             return "a web export plays the whole file: no --from, --to or --loop";
         if (!png && given_("--at")) return "--at is for a PNG";
         if ((png || web) && given_("--thumbnail")) return "--thumbnail is for a GIF or WebP";
+        if (given_("--thumbnail") && line.thumbnail.empty())
+            return "--thumbnail takes the name of a PNG to write, not ''";
         if (format == ExportFormat::Cast && given_("--loop"))
             return "a recording (.cast) plays once: no --loop";
     }

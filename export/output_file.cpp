@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -165,6 +166,20 @@ OutputCheck CheckOutput(const std::string& path, const std::string& input, std::
         return OutputCheck::IsInput;
     }
     return OutputCheck::Usable;
+}
+
+bool SameOutput(const std::string& a, const std::string& b) {
+    std::string first, second;
+    if (!FollowLinks(a, &first) || !FollowLinks(b, &second)) return false;
+    struct stat one {
+    }, other{};
+    if (::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0)
+        return !S_ISCHR(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    // Not there yet: the same name, however written.
+    std::error_code failed;
+    const std::filesystem::path x = std::filesystem::absolute(first, failed).lexically_normal();
+    const std::filesystem::path y = std::filesystem::absolute(second, failed).lexically_normal();
+    return !failed && x == y;
 }
 
 bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed) {

@@ -38,6 +38,9 @@ enum class OutputCheck {
 };
 // input is the input's path, "-" for standard input.
 OutputCheck CheckOutput(const std::string& path, const std::string& input, std::string* error);
+// Whether two outputs would be written to one file (a device, /dev/null
+// say, may take both).
+bool SameOutput(const std::string& a, const std::string& b);
 
 // Creates the temporary file; false with error set when that fails.
 // allowUnnamed false always makes a named one, as on file systems without

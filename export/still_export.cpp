@@ -42,6 +42,25 @@ Stream OpenExportInput(const CommandLine& o, ExportFormat* format, uint64_t* siz
         ExportFailed(error);
         return nullptr;
     }
+    if (!o.thumbnail.empty()) {
+        // The thumbnail is an output too: never the input, nor the output.
+        const OutputCheck thumbnail =
+            CheckOutput(o.thumbnail, inArchive ? archive : o.file, &error);
+        if (thumbnail == OutputCheck::Usable && SameOutput(o.thumbnail, o.output)) {
+            *status = 2;
+            ExportFailed("'" + o.thumbnail + "' is the output; the thumbnail would overwrite it" +
+                         " (try 'vidro --help')");
+            return nullptr;
+        }
+        if (thumbnail != OutputCheck::Usable) {
+            if (thumbnail == OutputCheck::IsInput) {
+                *status = 2;
+                error += " (try 'vidro --help')";
+            }
+            ExportFailed(error);
+            return nullptr;
+        }
+    }
     std::string reason;
     Stream stream(OpenAnimation(o.file, Lock::None, &reason));
     if (!stream) {

@@ -34,6 +34,11 @@ expect 2 --trace "$work/ok.esc" --after 1
 expect 2 --print "$work/ok.esc" --color=sometimes
 expect 2 --dump "$work/ok.esc" --trace "$work/ok.esc"
 expect 2 --dump "$work/ok.esc" "$work/ok.esc"
+# An empty OUTDIR is no folder: nothing is written into the current one.
+cd "$work" || exit 1
+expect 2 --export-all "" ok.esc
+[ ! -e index.html ] || fail "--export-all '' wrote into the current folder"
+cd - >/dev/null || exit 1
 # The usage hint names --help.
 "$vidro" --bogus 2>&1 >/dev/null | grep -q -- '--help' || fail "the usage hint does not point to --help"
 

@@ -77,6 +77,20 @@ for words in "same.gif same.gif" "hard.gif same.gif" "soft.gif same.gif" "same.g
     cmp -s same.gif anim.esc || fail "--export $words changed the input"
     cmp -s zipped.gif zipped.orig || fail "--export $words changed the archive"
 done
+# The thumbnail is an output too: never the input (under any name) nor the
+# output itself, and an empty name is no name.
+ln -s out.gif out-link.png
+for thumbnail in same.gif hard.gif soft.gif out.gif ./out.gif out-link.png ''; do
+    rm -f out.gif
+    "$vidro" --export out.gif --thumbnail="$thumbnail" same.gif 2> err
+    [ $? -eq 2 ] || fail "--thumbnail '$thumbnail' should be refused with 2: $(cat err)"
+    grep -Eq "(is the input file; it would be overwritten|is the output; the thumbnail would \
+overwrite it|--thumbnail takes the name of a PNG to write, not '') \(try 'vidro --help'\)$" err ||
+        fail "--thumbnail '$thumbnail' says: $(cat err)"
+    cmp -s same.gif anim.esc || fail "--thumbnail '$thumbnail' changed the input"
+    [ ! -e out.gif ] || fail "--thumbnail '$thumbnail' wrote the output"
+done
+rm out-link.png
 # A directory as the output, a folder that is not there, or a name longer
 # than a folder can hold (256 bytes; 255 is fine, see codec_test), is refused
 # before the endless input is rendered.
