@@ -32,32 +32,25 @@ Stream OpenExportInput(const CommandLine& o, ExportFormat* format, uint64_t* siz
     // The file read is an archive's when the input is one of its members.
     std::string archive, member, error;
     const bool inArchive = SplitMemberWord(o.file, &archive, &member);
-    const OutputCheck check = CheckOutput(o.output, inArchive ? archive : o.file, &error);
-    if (check != OutputCheck::Usable) {
-        // The input named as the output is a usage error, said as the others are.
+    const std::string& input = inArchive ? archive : o.file;
+    // The input named as an output is a usage error, said as the others are.
+    auto refused = [&](OutputCheck check) {
+        if (check == OutputCheck::Usable) return false;
         if (check == OutputCheck::IsInput) {
             *status = 2;
             error += " (try 'vidro --help')";
         }
         ExportFailed(error);
-        return nullptr;
-    }
+        return true;
+    };
+    if (refused(CheckOutput(o.output, input, &error))) return nullptr;
     if (!o.thumbnail.empty()) {
         // The thumbnail is an output too: never the input, nor the output.
-        const OutputCheck thumbnail =
-            CheckOutput(o.thumbnail, inArchive ? archive : o.file, &error);
-        if (thumbnail == OutputCheck::Usable && SameOutput(o.thumbnail, o.output)) {
+        if (refused(CheckOutput(o.thumbnail, input, &error))) return nullptr;
+        if (SameOutput(o.thumbnail, o.output)) {
             *status = 2;
             ExportFailed("'" + o.thumbnail + "' is the output; the thumbnail would overwrite it" +
                          " (try 'vidro --help')");
-            return nullptr;
-        }
-        if (thumbnail != OutputCheck::Usable) {
-            if (thumbnail == OutputCheck::IsInput) {
-                *status = 2;
-                error += " (try 'vidro --help')";
-            }
-            ExportFailed(error);
             return nullptr;
         }
     }
