@@ -25,6 +25,7 @@
 #include "collection/open_animation.h"
 #include "collection/output_path.h"
 #include "collection/sources.h"
+#include "export/output_file.h"
 #include "playback/text_stream.h"
 #include "text/display_name.h"
 
@@ -368,9 +369,24 @@ std::string DistinctName(const std::string& wanted, std::vector<std::string>& ta
     return name;
 }
 
+// The index the batch writes, when it would overwrite one of the files it
+// reads (an animation or an archive given by name): that input, else "".
+std::string InputAtIndex(const std::string& outDir, const std::vector<Job>& jobs) {
+    for (const char* index : {"/index.json", "/index.html"}) {
+        for (const Job& job : jobs) {
+            std::string archive, member, error;
+            const std::string& file =
+                SplitMemberWord(job.word, &archive, &member) ? archive : job.word;
+            if (CheckOutput(outDir + index, file, &error) == OutputCheck::IsInput)
+                return outDir + index;
+        }
+    }
+    return "";
+}
+
 int ExportAll(const CommandLine& o) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string outDir = o.outDir.empty() ? "." : o.outDir;
+    const std::string& outDir = o.outDir;
 #if !defined(VIDRO_HAVE_WEB)
     // Said once, before any file is read, rather than by every page.
     if (o.format == ExportFormatChoice::Html)
@@ -384,6 +400,13 @@ int ExportAll(const CommandLine& o) {
     if (expansion > kMaxBatchBytes) {
         return Refuse("the batch would expand to " + std::to_string(expansion) +
                       " bytes, past the limit of 4 GiB; nothing converted");
+    }
+    if (const std::string index = InputAtIndex(outDir, jobs); !index.empty()) {
+        std::fprintf(stderr,
+                     "vidro: '%s' is an input file; the batch's index would overwrite it; nothing "
+                     "converted (try 'vidro --help')\n",
+                     DisplayName(index).c_str());
+        return 2;
     }
     if (!MakeFolders(outDir)) {
         return Refuse("cannot make the folder '" + outDir + "': " + std::strerror(errno));

@@ -231,6 +231,22 @@ grep -q "'$work/empty' holds no animation files" "$work/twelfth" || fail "nothin
 "$vidro" --export-all "$work/out3" --format bmp "$src/a1.esc" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "--format bmp should be bad usage"
 
+# The batch's index never overwrites a file it reads: an animation named
+# index.html, an archive named index.json, or a link to either.
+mkdir -p "$work/named"
+cp "$src/a1.esc" "$work/named/index.html"
+cp "$src/games.zip" "$work/named/index.json"
+ln -s index.html "$work/named/link.esc"
+cp "$work/named/index.html" "$work/named.orig"
+for word in index.html index.json::one.esc link.esc; do
+    "$vidro" --export-all "$work/named" "$work/named/$word" >/dev/null 2>"$work/err"
+    [ $? -eq 2 ] || fail "a batch over its own index ($word) should be refused with 2"
+    grep -q "is an input file; the batch's index would overwrite it; nothing converted" "$work/err" ||
+        fail "a batch over its own index ($word) says: $(cat "$work/err")"
+done
+cmp -s "$work/named/index.html" "$work/named.orig" || fail "the batch overwrote its input index.html"
+cmp -s "$work/named/index.json" "$src/games.zip" || fail "the batch overwrote its input index.json"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1
