@@ -141,9 +141,18 @@ fi
 # place, never replaced by a file: the reader gets the bytes; a FIFO with
 # no reader is said at once. Device nodes need root to make.
 mkfifo pipe.png
-timeout 20 cat pipe.png > got.png &
+cat pipe.png > got.png &
 reader=$!
-timeout 20 "$vidro" --export pipe.png anim.esc --quiet 2> err || fail "--export FIFO: $(cat err)"
+# The export opens a FIFO without waiting, so the reader must be there
+# first: it waits in its open for a writer.
+for _ in $(seq 200); do
+    [ "$(cat /proc/$reader/wchan 2>/dev/null)" = wait_for_partner ] && break
+    sleep 0.05
+done
+if ! timeout 20 "$vidro" --export pipe.png anim.esc --quiet 2> err; then
+    fail "--export FIFO: $(cat err)"
+    : > pipe.png  # the reader's end, so that it does not wait for ever
+fi
 wait $reader
 "$vidro" --export file.png anim.esc --quiet
 cmp -s got.png file.png || fail "the FIFO's reader did not get the PNG"
