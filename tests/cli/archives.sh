@@ -95,7 +95,8 @@ for archive in "$corpus"/*.lzh "$corpus"/*.lzs "$corpus"/*.pma; do
     # Each member traces as the file lha extracts (a member of more than
     # 200 KB, whose trace takes long, gives the same dump after its first
     # 5000 lines: its CRC, checked before it plays, covers the rest); where
-    # lha finds the member damaged, vidro refuses it and says so.
+    # lha finds the member damaged, or cannot unpack its method (liblhasa
+    # before 0.4 has no -lh2- and -lh3-), vidro refuses it and says which.
     while IFS=$'\t' read -r _ size name ours; do
         members=$((members + 1))
         if lha -pq "$archive" "$name" >"$work/member" 2>/dev/null &&
@@ -110,10 +111,20 @@ for archive in "$corpus"/*.lzh "$corpus"/*.lzs "$corpus"/*.pma; do
         else
             "$vidro" --trace "$archive::$ours" >/dev/null 2>"$work/err" &&
                 fail "$(basename "$archive")::$ours played though lha finds it damaged"
-            grep -q "it is damaged" "$work/err" ||
+            grep -Eq "it is damaged|packed by the method -lh[23]-, which this system's liblhasa \
+cannot unpack" "$work/err" ||
                 fail "$(basename "$archive")::$ours: $(cat "$work/err")"
         fi
     done < <(join -t $'\t' -o 1.1,1.2,1.3,2.3 "$work/lha" "$work/vidro")
+done
+# A method liblhasa cannot unpack is said as such, not as damage.
+for method in 2 3; do
+    archive=$corpus/unlha32__lh$method.lzh
+    [ -f "$archive" ] && [ -z "$(lha -pq "$archive" 2>/dev/null)" ] || continue
+    "$vidro" --trace "$archive::LICENSE.MIT" >/dev/null 2>"$work/err" &&
+        fail "$(basename "$archive") played"
+    grep -q "it is packed by the method -lh$method-, which this system's liblhasa cannot unpack$" \
+        "$work/err" || fail "$(basename "$archive"): $(cat "$work/err")"
 done
 echo "$archives archives, $members members compared with lha"
 [ "$archives" -gt 0 ] || fail "no archives in $corpus"
