@@ -171,15 +171,15 @@ OutputCheck CheckOutput(const std::string& path, const std::string& input, std::
 bool SameOutput(const std::string& a, const std::string& b) {
     std::string first, second;
     if (!FollowLinks(a, &first) || !FollowLinks(b, &second)) return false;
-    struct stat one {
-    }, other{};
+    struct stat one {};
+    struct stat other {};
     if (::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0)
         return !S_ISCHR(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
     // Not there yet: the same name, however written.
-    std::error_code failed;
-    const std::filesystem::path x = std::filesystem::absolute(first, failed).lexically_normal();
-    const std::filesystem::path y = std::filesystem::absolute(second, failed).lexically_normal();
-    return !failed && x == y;
+    std::error_code failedFirst, failedSecond;
+    const auto x = std::filesystem::absolute(first, failedFirst).lexically_normal();
+    const auto y = std::filesystem::absolute(second, failedSecond).lexically_normal();
+    return !failedFirst && !failedSecond && x == y;
 }
 
 bool BeginOutput(OutputFile& out, const std::string& path, bool allowUnnamed) {
