@@ -9,7 +9,10 @@
 # fork per run. Run it under nice: it takes every core it is given. Under
 # nice on a busy machine a job can wait a minute for a core, which a wall-time
 # limit would take for a hang, so an input may take 10 minutes here (every
-# input of the corpus takes under 0.2 s).
+# input of the corpus takes under 0.2 s). The jobs read each other's finds
+# once a minute rather than every second: every job looks at every file of
+# the working corpus each time, which at 60,000 files took about a tenth of
+# the time in the kernel.
 #
 #   bench/fuzz_soak.sh [RUNS [JOBS]]
 set -euo pipefail
@@ -20,6 +23,6 @@ per_scale=40000  # the interpreter's runs at scale 1 in fuzz/run.sh
 scale=$(((runs + per_scale - 1) / per_scale))
 start=$(date +%s)
 VIDRO_FUZZ_BUILD="${VIDRO_FUZZ_BUILD:-$root/build-soak}" VIDRO_FUZZ_TRACE_CMP=OFF \
-  VIDRO_FUZZ_TIMEOUT="${VIDRO_FUZZ_TIMEOUT:-600}" \
+  VIDRO_FUZZ_TIMEOUT="${VIDRO_FUZZ_TIMEOUT:-600}" VIDRO_FUZZ_RELOAD="${VIDRO_FUZZ_RELOAD:-60}" \
   VIDRO_FUZZ_TARGETS=interpreter VIDRO_FUZZ_JOBS=$jobs "$root/fuzz/run.sh" "$scale"
 echo "fuzz_soak: $((scale * per_scale)) runs on $jobs jobs in $(($(date +%s) - start)) s"

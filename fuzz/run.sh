@@ -24,7 +24,9 @@
 # VIDRO_FUZZ_JOBS=N runs N fuzzing processes at once (the soak benchmark);
 # VIDRO_FUZZ_TRACE_CMP=OFF builds without the tracing of comparisons (the
 # soak's cheaper runs); VIDRO_FUZZ_TIMEOUT=SEC is the wall time one input may
-# take before it counts as a hang (default 10).
+# take before it counts as a hang (default 10); VIDRO_FUZZ_RELOAD=SEC is how
+# often parallel jobs read the working corpus for each other's finds
+# (default 1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VIDRO_FUZZ_BUILD:-$root/build-fuzz}"
@@ -39,6 +41,7 @@ done
 targets=${VIDRO_FUZZ_TARGETS:-interpreter tty_render export tokens glyph_cache}
 jobs=${VIDRO_FUZZ_JOBS:-1}
 timeout=${VIDRO_FUZZ_TIMEOUT:-10}
+reload=${VIDRO_FUZZ_RELOAD:-1}
 
 # Runs per target at SCALE 1: one to two minutes each on one core here.
 declare -A share=([interpreter]=40000 [tty_render]=10000 [export]=6000 [tokens]=20000 [glyph_cache]=100000)
@@ -125,7 +128,8 @@ for target in $targets; do
     # log fuzz-N.log; they share the working corpus.
     rm -f "$build"/fuzz-*.log
     (cd "$build" && "$fuzzer" -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" \
-      -max_len="${max_len[$target]}" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
+      -reload="$reload" -max_len="${max_len[$target]}" -timeout="$timeout" -rss_limit_mb=2048 \
+      -print_final_stats=1 \
       "${dict[@]}" -artifact_prefix="$artifacts/" "$work" "$kept" "$seeds" "$regressions" \
       >"$build/$target.log" 2>&1) || status=$?
     cat "$build"/fuzz-*.log >>"$build/$target.log" 2>/dev/null || true
