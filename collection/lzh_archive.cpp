@@ -279,9 +279,9 @@ bool ReadLzhMember(const ArchiveInput& in, const Member& member, std::vector<uin
         *error = TooLargeReason(h->length, limit);
         return false;
     }
-    // A method this liblhasa has no decoder for (-lh2- and -lh3- before
-    // lhasa 0.4) would read as nothing: it is said for what it is, not as
-    // damage.
+    // A method this liblhasa has no decoder for (-lh2- and -lh3- in the
+    // lhasa 0.3.1 of Debian 12) would read as nothing: it is said for what
+    // it is, not as damage.
     if (h->length > 0 && lha_decoder_for_name(h->compress_method) == nullptr) {
         *error = std::string("it is packed by the method ") + h->compress_method +
                  ", which this system's liblhasa cannot unpack";

@@ -95,8 +95,8 @@ for archive in "$corpus"/*.lzh "$corpus"/*.lzs "$corpus"/*.pma; do
     # Each member traces as the file lha extracts (a member of more than
     # 200 KB, whose trace takes long, gives the same dump after its first
     # 5000 lines: its CRC, checked before it plays, covers the rest); where
-    # lha finds the member damaged, or cannot unpack its method (liblhasa
-    # before 0.4 has no -lh2- and -lh3-), vidro refuses it and says which.
+    # lha finds the member damaged, or cannot unpack its method (the liblhasa
+    # 0.3.1 of Debian 12 has no -lh2- and -lh3-), vidro refuses it and says which.
     while IFS=$'\t' read -r _ size name ours; do
         members=$((members + 1))
         if lha -pq "$archive" "$name" >"$work/member" 2>/dev/null &&
